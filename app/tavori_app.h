@@ -1,0 +1,163 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/bound_text.h"
+#include "platform/key_hook.h"
+#include "platform/layout.h"
+#include "platform/mouse.h"
+#include "platform/precise_wait.h"
+#include "platform/toolkit.h"
+
+namespace tavori {
+
+// ScreenPos comes with the mouse contract, which reads and moves in it.
+using tavori::ScreenPos;
+
+// The five settings, in the order the window lists them.
+enum class Setting { loop_count, step_delay, loop_delay, jitter_px, countdown };
+inline constexpr std::array all_settings = {Setting::loop_count, Setting::step_delay,
+                                            Setting::loop_delay, Setting::jitter_px,
+                                            Setting::countdown};
+
+struct SettingInfo {
+  const char* caption;       // as the window shows it, with its full-width colon
+  const char* default_text;  // what the spin box shows at start
+  bool is_integer;
+  double lower_bound;        // applied when read; the spin range binds only the arrows
+  SpinRange spin;
+};
+const SettingInfo& setting_info(Setting setting);
+
+// A setting's text the program cannot use as a number. The message is short,
+// in the program's language, names the setting and quotes the text.
+class SettingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Targets and settings shared by the UI thread, the hook thread and a run's
+// worker. Readers copy out under the lock and convert outside it.
+class SettingsStore {
+ public:
+  SettingsStore();
+
+  void set_text(Setting setting, std::string text);
+  std::string text(Setting setting) const;
+  // Whole numbers cut toward zero, then the lower bound. Throws SettingError.
+  long long read_integer(Setting setting) const;
+  // Seconds, at least the lower bound. Throws SettingError.
+  double read_seconds(Setting setting) const;
+
+  void set_delete_target(ScreenPos pos);
+  void set_confirm_target(ScreenPos pos);
+  std::optional<ScreenPos> delete_target() const;
+  std::optional<ScreenPos> confirm_target() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::array<std::string, all_settings.size()> texts_;
+  std::optional<ScreenPos> delete_target_;
+  std::optional<ScreenPos> confirm_target_;
+};
+
+// Draws a whole number uniformly from low to high, both included. Thread-safe.
+using RandomDraw = std::function<long long(long long low, long long high)>;
+RandomDraw system_random_draw();
+
+// Everything a round and a run's worker touch. Held by shared ownership so
+// that closing the window never frees it under a worker that is still waiting.
+struct RunShared {
+  SettingsStore store;
+  std::atomic<bool> running{false};
+  std::shared_ptr<Mouse> mouse;
+  std::shared_ptr<PreciseWait> wait;
+  std::shared_ptr<Poster> poster;
+  RandomDraw draw;
+};
+
+// The outside facilities the program drives, handed in so tests can use fakes.
+struct Facilities {
+  Toolkit& toolkit;
+  std::shared_ptr<Mouse> mouse;
+  std::shared_ptr<KeyHook> key_hook;
+  std::shared_ptr<PreciseWait> wait;
+  RandomDraw draw = system_random_draw();
+};
+
+// "{x}, {y}", as a recorded target is shown.
+std::string target_label(ScreenPos pos);
+
+class TavoriApp {
+ public:
+  TavoriApp(Window& root, Facilities facilities);
+  TavoriApp(const TavoriApp&) = delete;
+  TavoriApp& operator=(const TavoriApp&) = delete;
+
+  // What the user can do.
+  void capture_delete();
+  void capture_confirm();
+  void start();
+  void stop();
+  void test_once();
+  void on_close();
+  // Runs on the key hook's thread.
+  void on_press(Key key);
+
+  // The steps behind them.
+  void _build_ui();
+  void _start_hotkeys();
+  void _status(const std::string& text);
+  bool _check_ready();
+  ScreenPos _with_jitter(ScreenPos pos, long long jitter);
+  void _move_and_click(int x, int y, double delay_before);
+  void _do_one_round();
+  // A run's worker: it owns a share of `shared` and reaches the window only
+  // through calls posted to the UI thread, so it may outlive the window.
+  static void _run_worker(std::shared_ptr<RunShared> shared, TavoriApp* app);
+
+  std::optional<ScreenPos> pos_delete() const;
+  std::optional<ScreenPos> pos_confirm() const;
+
+ private:
+  std::shared_ptr<RunShared> shared_;  // first: `running` below refers into it
+  Toolkit& toolkit_;
+
+ public:
+  Window& root;
+  std::atomic<bool>& running;
+  std::optional<std::thread::id> worker_thread;
+  std::shared_ptr<KeyHook> hotkey_listener;
+  std::shared_ptr<BoundText> delete_var;
+  std::shared_ptr<BoundText> confirm_var;
+  std::shared_ptr<BoundText> loop_count_var;
+  std::shared_ptr<BoundText> step_delay_var;
+  std::shared_ptr<BoundText> loop_delay_var;
+  std::shared_ptr<BoundText> jitter_px_var;
+  std::shared_ptr<BoundText> countdown_var;
+  std::shared_ptr<BoundText> status_var;
+
+ private:
+  std::shared_ptr<BoundText> bind_setting(Setting setting);
+  std::shared_ptr<BoundText>& setting_var(Setting setting);
+  void record_delete(ScreenPos pos);
+  void record_confirm(ScreenPos pos);
+  bool is_idle() const;
+  void count_down(long long remaining);
+  void launch_worker();
+  void end_run(const std::string& final_status);
+
+  std::shared_ptr<KeyHook> key_hook_;
+  bool counting_down_ = false;  // UI thread only, like the two below
+  bool worker_alive_ = false;
+};
+
+}  // namespace tavori

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/layout.h"
+
+namespace tavori {
+
+enum class MessageKind { info, warning, error };
+
+// Runs calls on the UI thread in the order they were posted, from any thread.
+// Shared with background threads so it outlives the window: once the event loop
+// has ended, posting is a no-op.
+class Poster {
+ public:
+  virtual ~Poster() = default;
+  virtual void post(std::function<void()> call) = 0;
+};
+
+// The program's single top-level window. UI thread only.
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual void set_title(const std::string& title) = 0;
+  // Width and height in pixels; the window cannot be resized afterwards.
+  virtual void set_fixed_size(int width, int height) = 0;
+  virtual void on_close_request(std::function<void()> handler) = 0;
+  virtual void build(const LayoutNode& content) = 0;
+  virtual void repaint_now() = 0;
+  // Modal: returns once the user has closed the dialog.
+  virtual void show_message(MessageKind kind, const std::string& title,
+                            const std::string& text) = 0;
+  // Ends the event loop.
+  virtual void destroy() = 0;
+};
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+  virtual std::unique_ptr<Window> create_window() = 0;
+  // Throws std::runtime_error for a theme this toolkit does not know.
+  virtual void set_theme(const std::string& name) = 0;
+  virtual std::shared_ptr<Poster> poster() = 0;
+  // One-shot timer on the UI thread. UI thread only.
+  virtual void after(std::chrono::milliseconds delay, std::function<void()> call) = 0;
+  // Runs until the window is destroyed.
+  virtual void run() = 0;
+};
+
+// Connects to the desktop; throws std::runtime_error with a message for the
+// user when there is none. argc/argv are handed to the toolkit untouched.
+std::unique_ptr<Toolkit> make_toolkit(int& argc, char** argv);
+
+}  // namespace tavori
