@@ -7,20 +7,22 @@
 
 namespace tavori::qt {
 
-void prefer_simplified_chinese_font() {
-  // In order of preference: the families of fonts-noto-cjk, Adobe's release
-  // of the same design, fonts-wqy-microhei, fonts-wqy-zenhei.
-  static const char* const candidates[] = {"Noto Sans CJK SC", "Source Han Sans SC",
-                                           "WenQuanYi Micro Hei", "WenQuanYi Zen Hei"};
+void use_simplified_chinese_font() {
+  // Compact line heights first: at 9 points the window's content needs
+  // 467 px of height with WenQuanYi Micro Hei (fonts-wqy-microhei) but
+  // 515 px with Noto Sans CJK (fonts-noto-cjk), whose lines are taller.
+  static const char* const candidates[] = {"WenQuanYi Micro Hei", "Noto Sans CJK SC",
+                                           "Source Han Sans SC", "WenQuanYi Zen Hei"};
+  QFont font = QApplication::font();
+  font.setPointSize(9);
   const QStringList installed = QFontDatabase::families();
   for (const char* family : candidates) {
     if (installed.contains(QLatin1String(family))) {
-      QFont font = QApplication::font();
       font.setFamilies({QString::fromLatin1(family)});
-      QApplication::setFont(font);
-      return;
+      break;
     }
   }
+  QApplication::setFont(font);
 }
 
 }  // namespace tavori::qt

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/callback_guard.h"
+#include "platform/qt/pack_layout.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/spin_field.h"
 #include "platform/qt/text_label.h"
@@ -35,17 +36,12 @@ Layout* padded(const Margins& margins) {
 }
 
 void fill_stack(QWidget* owner, const std::vector<LayoutNode>& children) {
-  auto* stack = tight(new QVBoxLayout(owner));
+  auto* stack = new PackLayout;
+  stack->setContentsMargins(0, 0, 0, 0);
+  owner->setLayout(stack);
   for (const LayoutNode& child : children) {
-    auto* cell = padded<QHBoxLayout>(child.margins);
-    if (child.stretch) {
-      cell->addWidget(render_node(child));
-    } else {
-      cell->addWidget(render_node(child), 0, Qt::AlignLeft);
-    }
-    stack->addLayout(cell);
+    stack->add(render_node(child), child.margins, child.stretch);
   }
-  stack->addStretch(1);  // leftover height stays below the last item
 }
 
 QWidget* render_stack(const LayoutNode& node) {

@@ -19,7 +19,7 @@ QtToolkit::QtToolkit(int& argc, char** argv)
   end_process_on_display_loss();
   // Only destroy() ends the program, not a dialog closed while the window is hidden.
   QApplication::setQuitOnLastWindowClosed(false);
-  prefer_simplified_chinese_font();
+  use_simplified_chinese_font();
 }
 
 QtToolkit::~QtToolkit() {

@@ -37,6 +37,9 @@ RootWidget::RootWidget() {
   auto* content = new QVBoxLayout(this);
   content->setContentsMargins(0, 0, 0, 0);
   content->setSpacing(0);
+  // The window's size is the program's to set; content that needs more is
+  // cut off at the bottom rather than growing the window.
+  content->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 void RootWidget::on_close_request(std::function<void()> handler) {

@@ -82,8 +82,11 @@ QSize SpinField::sizeHint() const {
   }
   QStyleOptionSpinBox option;
   initStyleOption(&option);
-  const QSize contents(text_width + line_edit_text_margins, lineEdit()->sizeHint().height());
-  return style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, this);
+  const int text_height = lineEdit()->sizeHint().height();
+  const QSize framed = style()->sizeFromContents(
+      QStyle::CT_SpinBox, &option, QSize(text_width + line_edit_text_margins, text_height), this);
+  // As tall as a text field, not taller: the window's height is fixed.
+  return {framed.width(), text_height};
 }
 
 QSize SpinField::minimumSizeHint() const {
