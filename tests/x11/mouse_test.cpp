@@ -107,6 +107,23 @@ TEST_F(MouseTest, ClicksThePrimaryButtonWhenButtonsAreSwappedForTheLeftHand) {
   EXPECT_EQ(events[1].button, 1);
 }
 
+TEST_F(MouseTest, RefusesToClickWhenNoButtonIsThePrimaryOne) {
+  unsigned char mapping[256];
+  const int buttons = XGetPointerMapping(display_, mapping, sizeof mapping);
+  mapping[0] = 0;  // button 1 switched off, and no other button takes its place
+  ASSERT_EQ(XSetPointerMapping(display_, mapping, buttons), MappingSuccess);
+  XSync(display_, False);
+
+  ClickLogger logger = full_screen_logger();
+  try {
+    mouse_->left_click();
+    FAIL() << "clicked without a primary button";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "当前鼠标按键映射中没有主按键，无法点击。");
+  }
+  EXPECT_EQ(logger.next_event(std::chrono::milliseconds(200)), std::nullopt);
+}
+
 TEST_F(MouseTest, ClicksOnlyWhereThePointerIsAndDoesNotMoveIt) {
   ClickLogger logger({100, 100, 200, 200});
   user_moves_pointer_to({150, 160});
@@ -131,19 +148,16 @@ TEST_F(MouseWithoutXTestTest, MakeMouseSaysXTestIsMissing) {
 }
 
 TEST(MouseWithoutDisplay, MakeMouseSaysWhichDisplayCouldNotBeReached) {
-  std::string gone_display;
-  {
-    XvfbServer server;
-    gone_display = server.display();
-    server.kill_now();
-  }
+  // Far above the numbers Xvfb -displayfd hands out (it counts up from 0), so
+  // no test running beside this one can be listening there.
+  const std::string no_server = ":59999";
   struct Case {
     const char* display;  // nullptr: DISPLAY unset
     std::string message;
   };
   const Case cases[] = {
       {nullptr, "未设置 DISPLAY 环境变量，找不到 X 服务器，无法模拟鼠标操作。"},
-      {gone_display.c_str(), "无法连接到 X 服务器（" + gone_display + "），无法模拟鼠标操作。"},
+      {no_server.c_str(), "无法连接到 X 服务器（:59999），无法模拟鼠标操作。"},
   };
   for (const Case& c : cases) {
     if (c.display == nullptr) {
