@@ -1,18 +1,21 @@
 // Desktop-wide key presses on X11: a thread of the hook's own sleeps in poll()
 // on a connection of its own and a wake-up signal, so it costs nothing while
-// no key is pressed, and hands each raw key press to the callback as a Key.
+// no key is pressed, and hands each raw key press to the callback as a Key,
+// with the auto-repeat of a held F6..F9 played in between.
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "platform/callback_guard.h"
 #include "platform/key_hook.h"
-#include "platform/x11/raw_key_presses.h"
+#include "platform/x11/raw_key_events.h"
 #include "platform/x11/wake_signal.h"
 #include "platform/x11/x_connection.h"
 
@@ -30,19 +33,49 @@ struct ListeningSession {
   x11::WakeSignal wake;
   std::atomic<bool> stopping{false};
   std::function<void(Key)> on_press;
+  x11::HeldHotkeyRepeat repeat;
 };
 
-// Delivers the key presses Xlib has read or can read without waiting.
-void deliver_pending_presses(ListeningSession& session) {
+void deliver(ListeningSession& session, Key key) {
+  run_guarded([&] { session.on_press(key); });
+}
+
+// Handles the key events Xlib has read or can read without waiting.
+void handle_pending_key_events(ListeningSession& session) {
   Display* display = session.display.get();
   while (!session.stopping && XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
-    if (const std::optional<Key> key =
-            x11::key_of_raw_press(display, session.xinput_opcode, event)) {
-      run_guarded([&] { session.on_press(*key); });
+    const std::optional<x11::RawKeyEvent> key_event =
+        x11::read_raw_key_event(display, session.xinput_opcode, event);
+    if (!key_event) {
+      continue;
     }
+    if (!key_event->pressed) {
+      session.repeat.released(key_event->key);
+      continue;
+    }
+    session.repeat.pressed(key_event->key, key_event->repeat, x11::HeldHotkeyRepeat::Clock::now());
+    deliver(session, key_event->key);
   }
+}
+
+void deliver_due_repeat(ListeningSession& session) {
+  if (const std::optional<Key> key = session.repeat.take_due(x11::HeldHotkeyRepeat::Clock::now());
+      key && !session.stopping) {
+    deliver(session, *key);
+  }
+}
+
+// Without a held hotkey poll() sleeps until something happens.
+int poll_timeout_ms(const ListeningSession& session) {
+  const auto due = session.repeat.next_due();
+  if (!due) {
+    return -1;
+  }
+  const auto wait =
+      std::chrono::ceil<std::chrono::milliseconds>(*due - x11::HeldHotkeyRepeat::Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
 }
 
 void listen(const std::shared_ptr<ListeningSession>& session) {
@@ -51,8 +84,12 @@ void listen(const std::shared_ptr<ListeningSession>& session) {
   while (!session->stopping) {
     // Xlib may already hold events read along with an earlier reply; poll()
     // would not see those.
-    deliver_pending_presses(*session);
-    if (poll(watched, 2, -1) < 0 && errno != EINTR) {
+    handle_pending_key_events(*session);
+    deliver_due_repeat(*session);
+    if (session->stopping) {
+      return;
+    }
+    if (poll(watched, 2, poll_timeout_ms(*session)) < 0 && errno != EINTR) {
       return;
     }
     // A dead connection shows as readable too: XPending then finds it and
@@ -77,7 +114,7 @@ class X11KeyHook final : public KeyHook {
     }
     auto session = std::make_shared<ListeningSession>();
     session->display = x11::open_display("监听全局热键");
-    session->xinput_opcode = x11::select_raw_key_presses(session->display.get());
+    session->xinput_opcode = x11::select_raw_key_events(session->display.get());
     session->on_press = std::move(on_press);
     try {
       thread_ = std::thread(listen, session);

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <dirent.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -136,6 +138,56 @@ TEST_F(KeyHookTest, TellsF6ToF9ApartWhateverModifiersAreHeldAndAnyOtherKeyIsOthe
     seen = keys.size();
   }
   EXPECT_EQ(recorder_->wait_for(seen + 1, milliseconds(200)).size(), seen) << "an extra key came";
+}
+
+// Raw events carry no auto-repeat; the hook repeats a held hotkey itself,
+// at the pace the server is set to (here 200 ms, then every 50 ms).
+class KeyHookRepeatTest : public KeyHookTest {
+ protected:
+  void SetUp() override {
+    KeyHookTest::SetUp();
+    ASSERT_TRUE(XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, 200, 50));
+    XSync(display_, False);
+    start_recording();
+  }
+
+  std::size_t count_of(Key key) {
+    const std::vector<Key> keys = recorder_->wait_for(0, milliseconds(0));
+    return static_cast<std::size_t>(std::count(keys.begin(), keys.end(), key));
+  }
+};
+
+TEST_F(KeyHookRepeatTest, AHeldHotkeyRepeatsUntilReleased) {
+  xdotool({"keydown", "F6"});
+  std::this_thread::sleep_for(milliseconds(500));
+  xdotool({"keyup", "F6"});
+  const std::size_t held = recorder_->count();
+  // 1 press, then repeats at 200, 250, … 500 ms: about 7 in all.
+  EXPECT_GE(held, 5u);
+  EXPECT_LE(held, 9u);
+  EXPECT_EQ(count_of(Key::f6), held);
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(recorder_->count(), held) << "repeats went on after the key was released";
+}
+
+TEST_F(KeyHookRepeatTest, AnotherKeyPressedWhileAHotkeyIsHeldEndsItsRepeat) {
+  xdotool({"keydown", "F8"});
+  std::this_thread::sleep_for(milliseconds(300));
+  type("a");
+  const std::size_t f8_before = count_of(Key::f8);
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(count_of(Key::f8), f8_before);
+  EXPECT_GE(f8_before, 2u);
+  xdotool({"keyup", "F8"});
+}
+
+TEST_F(KeyHookRepeatTest, NothingRepeatsWhenAutoRepeatIsOff) {
+  XAutoRepeatOff(display_);
+  XSync(display_, False);
+  xdotool({"keydown", "F9"});
+  std::this_thread::sleep_for(milliseconds(400));
+  xdotool({"keyup", "F9"});
+  EXPECT_EQ(recorder_->wait_for(2, milliseconds(200)), std::vector<Key>{Key::f9});
 }
 
 TEST_F(KeyHookTest, KeysStillArriveWhileAnotherClientGrabsTheKeyboard) {

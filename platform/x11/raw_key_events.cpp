@@ -1,4 +1,4 @@
-#include "platform/x11/raw_key_presses.h"
+#include "platform/x11/raw_key_events.h"
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
@@ -29,7 +29,9 @@ bool server_has_xinput_2_1(Display* display, int& opcode) {
          (major > 2 || (major == 2 && minor >= 1));
 }
 
-Key key_of_symbol(KeySym symbol) {
+Key key_of_code(Display* display, int keycode) {
+  const KeySym symbol =
+      XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), /*group=*/0, /*level=*/0);
   switch (symbol) {
     case XK_F6:
       return Key::f6;
@@ -44,15 +46,31 @@ Key key_of_symbol(KeySym symbol) {
   }
 }
 
+// The core keyboard's settings: auto-repeat on for this key, and XKB's delay
+// and interval.
+std::optional<RepeatTiming> repeat_of_code(Display* display, int keycode) {
+  XKeyboardState state{};
+  XGetKeyboardControl(display, &state);
+  const bool repeats = state.global_auto_repeat == AutoRepeatModeOn &&
+                       (state.auto_repeats[keycode / 8] & (1 << (keycode % 8))) != 0;
+  unsigned delay_ms = 0;
+  unsigned interval_ms = 0;
+  if (!repeats || !XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay_ms, &interval_ms)) {
+    return std::nullopt;
+  }
+  return RepeatTiming{std::chrono::milliseconds(delay_ms), std::chrono::milliseconds(interval_ms)};
+}
+
 }  // namespace
 
-int select_raw_key_presses(Display* display) {
+int select_raw_key_events(Display* display) {
   int opcode = 0;
   if (!server_has_xinput_2_1(display, opcode)) {
     throw_missing_extension("XInput 2.1", kUnableTo);
   }
   unsigned char mask_bits[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(mask_bits, XI_RawKeyPress);
+  XISetMask(mask_bits, XI_RawKeyRelease);
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof mask_bits), mask_bits};
 
   XErrorTrap trap(display);
@@ -65,17 +83,21 @@ int select_raw_key_presses(Display* display) {
   return opcode;
 }
 
-std::optional<Key> key_of_raw_press(Display* display, int xinput_opcode, XEvent& event) {
+std::optional<RawKeyEvent> read_raw_key_event(Display* display, int xinput_opcode, XEvent& event) {
   XGenericEventCookie& cookie = event.xcookie;
   if (cookie.type != GenericEvent || cookie.extension != xinput_opcode ||
-      cookie.evtype != XI_RawKeyPress || XGetEventData(display, &cookie) == 0) {
+      (cookie.evtype != XI_RawKeyPress && cookie.evtype != XI_RawKeyRelease) ||
+      XGetEventData(display, &cookie) == 0) {
     return std::nullopt;
   }
-  const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
-  const KeySym symbol =
-      XkbKeycodeToKeysym(display, static_cast<KeyCode>(raw->detail), /*group=*/0, /*level=*/0);
+  const int keycode = static_cast<const XIRawEvent*>(cookie.data)->detail;
   XFreeEventData(display, &cookie);
-  return key_of_symbol(symbol);
+
+  RawKeyEvent key_event{key_of_code(display, keycode), cookie.evtype == XI_RawKeyPress, {}};
+  if (key_event.pressed && key_event.key != Key::other) {
+    key_event.repeat = repeat_of_code(display, keycode);
+  }
+  return key_event;
 }
 
 }  // namespace tavori::x11
