@@ -7,13 +7,17 @@ namespace tavori::x11 {
 namespace {
 
 bool server_lists_monitors(Display* display) {
+  int opcode = 0;
   int event_base = 0;
   int error_base = 0;
+  // Asked by name first: libXrandr's own probe prints "extension missing" on
+  // stderr and keeps a block of memory for a server without RandR.
+  if (XQueryExtension(display, "RANDR", &opcode, &event_base, &error_base) == 0) {
+    return false;
+  }
   int major = 0;
   int minor = 0;
-  // Querying first keeps Xlib from printing "extension missing" on stderr.
-  return XRRQueryExtension(display, &event_base, &error_base) != 0 &&
-         XRRQueryVersion(display, &major, &minor) != 0 && (major > 1 || (major == 1 && minor >= 5));
+  return XRRQueryVersion(display, &major, &minor) != 0 && (major > 1 || (major == 1 && minor >= 5));
 }
 
 }  // namespace
