@@ -29,7 +29,15 @@ bool server_has_xinput_2_1(Display* display, int& opcode) {
          (major > 2 || (major == 2 && minor >= 1));
 }
 
+// X keycodes are 8..255; anything else cannot be one of the four.
+bool is_keycode(int keycode) {
+  return keycode >= 0 && keycode <= 255;
+}
+
 Key key_of_code(Display* display, int keycode) {
+  if (!is_keycode(keycode)) {
+    return Key::other;
+  }
   const KeySym symbol =
       XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), /*group=*/0, /*level=*/0);
   switch (symbol) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -90,6 +91,7 @@ void listen(const std::shared_ptr<ListeningSession>& session) {
       return;
     }
     if (poll(watched, 2, poll_timeout_ms(*session)) < 0 && errno != EINTR) {
+      std::fputs("tavori: 全局热键监听意外停止。\n", stderr);
       return;
     }
     // A dead connection shows as readable too: XPending then finds it and

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/mouse.h"
 #include "platform/x11/desktop_corners.h"

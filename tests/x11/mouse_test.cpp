@@ -5,9 +5,11 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/mouse.h"
 #include "tests/support/click_log.h"
@@ -58,6 +60,38 @@ TEST_F(MouseTest, MovesLandOnTheExactPixelAndClicksArriveThere) {
     }
     EXPECT_LE(events[0].server_time_ms, events[1].server_time_ms);
   }
+}
+
+// As in the program: the hook thread reads the position while a worker
+// moves and clicks.
+TEST_F(MouseTest, ReadingThePositionFromAnotherThreadDisturbsNoMoveOrClick) {
+  ClickLogger logger = full_screen_logger();
+  std::atomic<bool> done = false;
+  std::atomic<int> readings_off_screen = 0;
+  std::thread reader([&] {
+    while (!done) {
+      const ScreenPos at = mouse_->position();
+      if (at.x < 0 || at.x > kRight || at.y < 0 || at.y > kBottom) {
+        ++readings_off_screen;
+      }
+    }
+  });
+  constexpr int kClicks = 100;
+  for (int i = 0; i < kClicks; ++i) {
+    mouse_->move_to({10 + i * 12, 700 - i * 6});
+    mouse_->left_click();
+  }
+  done = true;
+  reader.join();
+
+  const std::vector<ButtonEvent> events = logger.events(2 * kClicks, seconds(10));
+  ASSERT_EQ(events.size(), 2u * kClicks);
+  for (int i = 0; i < kClicks; ++i) {
+    for (const ButtonEvent& event : {events[2 * i], events[2 * i + 1]}) {
+      EXPECT_EQ((ScreenPos{event.x, event.y}), (ScreenPos{10 + i * 12, 700 - i * 6})) << i;
+    }
+  }
+  EXPECT_EQ(readings_off_screen, 0);
 }
 
 TEST_F(MouseTest, PositionReadsWhereTheUserPutThePointer) {
