@@ -64,15 +64,21 @@ void do_one_round(RunShared& shared) {
   move_and_click(shared, with_jitter(*second, jitter, shared.draw), step_delay);
 }
 
-std::optional<ScreenPos> TavoriApp::pos_delete() const { return shared_->store.delete_target(); }
+std::optional<ScreenPos> TavoriApp::pos_delete() const {
+  return shared_->store.delete_target();
+}
 
 std::optional<ScreenPos> TavoriApp::pos_confirm() const {
   return shared_->store.confirm_target();
 }
 
-void TavoriApp::capture_delete() { record_delete(shared_->mouse->position()); }
+void TavoriApp::capture_delete() {
+  record_delete(shared_->mouse->position());
+}
 
-void TavoriApp::capture_confirm() { record_confirm(shared_->mouse->position()); }
+void TavoriApp::capture_confirm() {
+  record_confirm(shared_->mouse->position());
+}
 
 void TavoriApp::record_delete(ScreenPos pos) {
   shared_->store.set_delete_target(pos);
@@ -100,7 +106,9 @@ void TavoriApp::_move_and_click(int x, int y, double delay_before) {
   move_and_click(*shared_, {x, y}, delay_before);
 }
 
-void TavoriApp::_do_one_round() { do_one_round(*shared_); }
+void TavoriApp::_do_one_round() {
+  do_one_round(*shared_);
+}
 
 void TavoriApp::test_once() {
   if (!_check_ready()) {

@@ -62,7 +62,9 @@ std::shared_ptr<BoundText>& TavoriApp::setting_var(Setting setting) {
   return countdown_var;
 }
 
-void TavoriApp::_status(const std::string& text) { status_var->set(text); }
+void TavoriApp::_status(const std::string& text) {
+  status_var->set(text);
+}
 
 void TavoriApp::on_close() {
   stop();

@@ -15,7 +15,9 @@ std::string round_status(long long round, long long total) {
 
 }  // namespace
 
-bool TavoriApp::is_idle() const { return !counting_down_ && !running && !worker_alive_; }
+bool TavoriApp::is_idle() const {
+  return !counting_down_ && !running && !worker_alive_;
+}
 
 void TavoriApp::start() {
   if (!is_idle()) {

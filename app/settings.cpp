@@ -16,7 +16,9 @@ constexpr SettingInfo setting_table[] = {
     {"启动倒计时(秒)：", "3", true, 0, {0, 10, 1, 0}},
 };
 
-size_t index_of(Setting setting) { return static_cast<size_t>(setting); }
+size_t index_of(Setting setting) {
+  return static_cast<size_t>(setting);
+}
 
 // The caption without its full-width colon, to name the setting in a message.
 std::string setting_name(Setting setting) {
@@ -74,7 +76,9 @@ double read_number(Setting setting, const std::string& text) {
 
 }  // namespace
 
-const SettingInfo& setting_info(Setting setting) { return setting_table[index_of(setting)]; }
+const SettingInfo& setting_info(Setting setting) {
+  return setting_table[index_of(setting)];
+}
 
 SettingsStore::SettingsStore() {
   for (Setting setting : all_settings) {

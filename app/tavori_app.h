@@ -32,7 +32,7 @@ struct SettingInfo {
   const char* caption;       // as the window shows it, with its full-width colon
   const char* default_text;  // what the spin box shows at start
   bool is_integer;
-  double lower_bound;        // applied when read; the spin range binds only the arrows
+  double lower_bound;  // applied when read; the spin range binds only the arrows
   SpinRange spin;
 };
 const SettingInfo& setting_info(Setting setting);

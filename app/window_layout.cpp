@@ -86,11 +86,14 @@ void TavoriApp::_build_ui() {
   LayoutNode settings = group_box("执行设置", {std::move(grid)});
 
   constexpr Margins button_gap = Margins::symmetric(6, 0);
-  LayoutNode actions = group_box(
-      "操作", {container(NodeKind::row, Margins::symmetric(10, 8),
-                         {button("开始(F8)", [this] { start(); }, button_gap),
-                          button("停止(F9)", [this] { stop(); }, button_gap),
-                          button("测试单轮", [this] { test_once(); }, button_gap)})});
+  LayoutNode actions =
+      group_box("操作", {container(NodeKind::row, Margins::symmetric(10, 8),
+                                   {button(
+                                        "开始(F8)", [this] { start(); }, button_gap),
+                                    button(
+                                        "停止(F9)", [this] { stop(); }, button_gap),
+                                    button(
+                                        "测试单轮", [this] { test_once(); }, button_gap)})});
 
   status_var = std::make_shared<BoundText>("状态：空闲");
   LayoutNode status = bound_label(status_var, 0, {12, 2, 12, 0});
@@ -106,9 +109,9 @@ void TavoriApp::_build_ui() {
   hint.colour = "#666666";
   hint.themed = false;
 
-  root.build(container(NodeKind::stack, {}, {std::move(targets), std::move(settings),
-                                             std::move(actions), std::move(status),
-                                             std::move(hint)}));
+  root.build(container(NodeKind::stack, {},
+                       {std::move(targets), std::move(settings), std::move(actions),
+                        std::move(status), std::move(hint)}));
 }
 
 }  // namespace tavori

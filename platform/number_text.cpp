@@ -9,15 +9,17 @@
 namespace tavori {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // ASCII blanks and the ideographic space an input method may leave behind.
 std::string_view trim_blanks(std::string_view text) {
   constexpr std::string_view ideographic_space = "\xE3\x80\x80";
   for (bool trimmed = true; trimmed;) {
     trimmed = false;
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' ||
-                             text.front() == '\n' || text.front() == '\r')) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
+                             text.front() == '\r')) {
       text.remove_prefix(1);
       trimmed = true;
     }

@@ -43,8 +43,8 @@ class AppTest : public ::testing::Test {
   }
 
   void make_app(RandomDraw draw) {
-    app = std::make_unique<TavoriApp>(
-        *root, Facilities{toolkit, mouse, hook, wait, std::move(draw)});
+    app =
+        std::make_unique<TavoriApp>(*root, Facilities{toolkit, mouse, hook, wait, std::move(draw)});
     app->status_var->observe([this](const std::string& text) { statuses.push_back(text); });
   }
 

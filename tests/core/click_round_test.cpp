@@ -16,9 +16,8 @@ TEST_F(ClickRoundTest, RoundWaitsMovesAndClicksEachTargetInTurn) {
   });
   record_targets({10, 20}, {30, 40});
   window.click("测试单轮");
-  EXPECT_EQ(log->entries(),
-            (Strings{"wait 0.3", "move 10,20", "click 10,20", "wait 0.3", "move 30,40",
-                     "click 30,40"}));
+  EXPECT_EQ(log->entries(), (Strings{"wait 0.3", "move 10,20", "click 10,20", "wait 0.3",
+                                     "move 30,40", "click 30,40"}));
 }
 
 TEST_F(ClickRoundTest, ConfirmTargetIsReadAfterTheFirstClick) {
@@ -129,20 +128,22 @@ TEST_P(TestRoundDialogs, ReportTheOutcome) {
   EXPECT_EQ(status(), idle_status) << "the test round leaves the status line alone";
 }
 
-void PrintTo(const TestRoundCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TestRoundCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 using F = FakeMouse::Failure;
 INSTANTIATE_TEST_SUITE_P(
     Cases, TestRoundDialogs,
-    ::testing::Values(
-        TestRoundCase{"OneTargetMissing", false, std::nullopt, MessageKind::warning, "缺少坐标",
-                      "请先记录删除与确认两个坐标（F6/F7）。", 0},
-        TestRoundCase{"Done", true, std::nullopt, MessageKind::info, "测试完成",
-                      "已完成一次：删除→确认", 2},
-        TestRoundCase{"CornerBeforeSecondMove", true, std::pair{size_t{2}, F::fail_safe},
-                      MessageKind::error, "错误", FailSafeError().what(), 1},
-        TestRoundCase{"MouseFailsOnFirstClick", true, std::pair{size_t{1}, F::other},
-                      MessageKind::error, "错误", "模拟鼠标故障", 0}),
+    ::testing::Values(TestRoundCase{"OneTargetMissing", false, std::nullopt, MessageKind::warning,
+                                    "缺少坐标", "请先记录删除与确认两个坐标（F6/F7）。", 0},
+                      TestRoundCase{"Done", true, std::nullopt, MessageKind::info, "测试完成",
+                                    "已完成一次：删除→确认", 2},
+                      TestRoundCase{"CornerBeforeSecondMove", true,
+                                    std::pair{size_t{2}, F::fail_safe}, MessageKind::error, "错误",
+                                    FailSafeError().what(), 1},
+                      TestRoundCase{"MouseFailsOnFirstClick", true, std::pair{size_t{1}, F::other},
+                                    MessageKind::error, "错误", "模拟鼠标故障", 0}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

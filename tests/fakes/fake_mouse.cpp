@@ -15,9 +15,13 @@ ScreenPos FakeMouse::position() {
   return position_;
 }
 
-void FakeMouse::move_to(ScreenPos target) { act(MouseAction::Kind::move, target); }
+void FakeMouse::move_to(ScreenPos target) {
+  act(MouseAction::Kind::move, target);
+}
 
-void FakeMouse::left_click() { act(MouseAction::Kind::click, std::nullopt); }
+void FakeMouse::left_click() {
+  act(MouseAction::Kind::click, std::nullopt);
+}
 
 void FakeMouse::act(MouseAction::Kind kind, std::optional<ScreenPos> target) {
   MouseAction done = record(kind, target);

@@ -71,7 +71,8 @@ void FakeWindow::destroy() {
 
 namespace {
 
-const LayoutNode* find_node(const LayoutNode& node, const std::function<bool(const LayoutNode&)>& match) {
+const LayoutNode* find_node(const LayoutNode& node,
+                            const std::function<bool(const LayoutNode&)>& match) {
   if (match(node)) {
     return &node;
   }
@@ -185,8 +186,7 @@ size_t FakeToolkit::pump() {
   return ran;
 }
 
-bool FakeToolkit::pump_until(const std::function<bool()>& done,
-                             std::chrono::milliseconds timeout) {
+bool FakeToolkit::pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto give_up = std::chrono::steady_clock::now() + timeout;
   while (true) {
     pump();
@@ -204,9 +204,10 @@ void FakeToolkit::advance(std::chrono::milliseconds by) {
   const auto until = now_ + by;
   while (true) {
     pump();
-    auto next = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
-      return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
+    auto next =
+        std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+          return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
     if (next == timers_.end() || next->due > until) {
       break;
     }
