@@ -34,7 +34,8 @@ TEST_F(HotkeyTest, F8StartsAndF9StopsLikeTheButtons) {
   hook->press(Key::f8);
   toolkit.pump();
   EXPECT_TRUE(app->running);
-  hook->press(Key::f8);  // ignored while running
+  ASSERT_TRUE(wait->wait_until_entered(1));  // round 1 has begun
+  hook->press(Key::f8);                      // ignored while running
   hook->press(Key::f9);
   toolkit.pump();
   EXPECT_EQ(status(), "准备停止…");

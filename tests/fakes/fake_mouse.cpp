@@ -24,14 +24,12 @@ void FakeMouse::left_click() {
 }
 
 void FakeMouse::act(MouseAction::Kind kind, std::optional<ScreenPos> target) {
-  MouseAction done = record(kind, target);
-  std::function<void(const MouseAction&)> observer;
-  {
-    std::lock_guard lock(mutex_);
-    observer = after_action_;
-  }
-  if (observer) {
-    observer(done);
+  const MouseAction done = record(kind, target);
+  // A lock of its own, so the observer may call back into the mouse and a
+  // test that resets the observer knows no call is still running.
+  std::lock_guard lock(observer_mutex_);
+  if (after_action_) {
+    after_action_(done);
   }
 }
 
@@ -39,7 +37,9 @@ MouseAction FakeMouse::record(MouseAction::Kind kind, std::optional<ScreenPos> t
   std::lock_guard lock(mutex_);
   const ScreenPos pos = target.value_or(position_);  // a click lands where the pointer is
   if (failure_ && failure_->first == actions_.size()) {
-    if (failure_->second == Failure::fail_safe) {
+    const Failure failure = failure_->second;
+    failure_.reset();  // one failure per fail_at
+    if (failure == Failure::fail_safe) {
       throw FailSafeError();
     }
     throw std::runtime_error("模拟鼠标故障");
@@ -54,7 +54,7 @@ MouseAction FakeMouse::record(MouseAction::Kind kind, std::optional<ScreenPos> t
 }
 
 void FakeMouse::after_each_action(std::function<void(const MouseAction&)> observer) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(observer_mutex_);
   after_action_ = std::move(observer);
 }
 

@@ -35,7 +35,7 @@ class FakeMouse final : public Mouse {
   // The action with this index (0 = the first move or click) throws instead.
   void fail_at(size_t action_index, Failure failure);
   void fail_position_reads();
-  // Called after each recorded move or click, outside the fake's lock.
+  // Called after each recorded move or click; returns once no call is running.
   void after_each_action(std::function<void(const MouseAction&)> observer);
   std::vector<MouseAction> actions() const;
   std::vector<ScreenPos> clicks() const;
@@ -52,6 +52,7 @@ class FakeMouse final : public Mouse {
   std::optional<std::pair<size_t, Failure>> failure_;
   bool position_fails_ = false;
   bool fail_safe_enabled_ = false;
+  std::mutex observer_mutex_;
   std::function<void(const MouseAction&)> after_action_;
 };
 
