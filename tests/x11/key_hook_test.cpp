@@ -157,14 +157,28 @@ class KeyHookRepeatTest : public KeyHookTest {
   }
 };
 
+// Presses the key first and one more for each 50 ms held past 200 ms.
+std::size_t presses_when_held_for(milliseconds held) {
+  return held < milliseconds(200) ? 1 : 2 + static_cast<std::size_t>((held.count() - 200) / 50);
+}
+
 TEST_F(KeyHookRepeatTest, AHeldHotkeyRepeatsUntilReleased) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point before_down = Clock::now();
   xdotool({"keydown", "F6"});
+  const Clock::time_point after_down = Clock::now();
   std::this_thread::sleep_for(milliseconds(500));
+  const Clock::time_point before_up = Clock::now();
   xdotool({"keyup", "F6"});
+  const Clock::time_point after_up = Clock::now();
+
+  // How long the key was down lies between these, whatever xdotool's start-up took.
+  const auto shortest = std::chrono::duration_cast<milliseconds>(before_up - after_down);
+  const auto longest = std::chrono::duration_cast<milliseconds>(after_up - before_down);
   const std::size_t held = recorder_->count();
-  // 1 press, then repeats at 200, 250, … 500 ms: about 7 in all.
+  EXPECT_GE(held + 1, presses_when_held_for(shortest));
+  EXPECT_LE(held, presses_when_held_for(longest) + 1);
   EXPECT_GE(held, 5u);
-  EXPECT_LE(held, 9u);
   EXPECT_EQ(count_of(Key::f6), held);
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_EQ(recorder_->count(), held) << "repeats went on after the key was released";
