@@ -59,14 +59,13 @@ LayoutNode settings_grid(const SampleBindings& bindings) {
   return grid;
 }
 
-LayoutNode buttons_row(const SampleBindings& bindings) {
+LayoutNode buttons_row() {
   LayoutNode row = stretched(node(NodeKind::row), Margins::symmetric(10, 8));
   for (const char* caption : {"开始(F8)", "停止(F9)", "测试单轮"}) {
     LayoutNode button = node(NodeKind::button, caption);
     button.margins = Margins::symmetric(6, 0);
     row.children.push_back(button);
   }
-  row.children[0].action = bindings.on_start;
   return row;
 }
 
@@ -94,7 +93,7 @@ LayoutNode sample_window_layout(const SampleBindings& bindings) {
 
   LayoutNode window = node(NodeKind::stack);
   window.children = {targets, group("执行设置", settings_grid(bindings)),
-                     group("操作", buttons_row(bindings)), status, hint};
+                     group("操作", buttons_row()), status, hint};
   return window;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 
 #include "platform/bound_text.h"
@@ -9,7 +8,7 @@
 
 namespace tavori::qt_test {
 
-// The texts and actions behind a window shaped like the program's: two target
+// The texts behind a window shaped like the program's: two target
 // rows, five settings in a grid, three buttons, a status line and a hint.
 struct SampleBindings {
   std::shared_ptr<BoundText> delete_target = std::make_shared<BoundText>("未记录");
@@ -19,7 +18,6 @@ struct SampleBindings {
       std::make_shared<BoundText>("0.8"), std::make_shared<BoundText>("0"),
       std::make_shared<BoundText>("3")};
   std::shared_ptr<BoundText> status = std::make_shared<BoundText>("状态：空闲");
-  std::function<void()> on_start = [] {};
 };
 
 inline constexpr const char* sample_hint =

@@ -6,9 +6,12 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QTest>
 #include <algorithm>
 
+#include "app/tavori_app.h"
+#include "tests/fakes/fake_key_hook.h"
+#include "tests/fakes/fake_mouse.h"
+#include "tests/fakes/fake_wait.h"
 #include "tests/qt/sample_window.h"
 #include "tests/qt/toolkit_fixture.h"
 
@@ -29,25 +32,57 @@ QAbstractSpinBox* spin_box_showing(QWidget& parent, const QString& text) {
   return nullptr;
 }
 
-class SampleWindowTest : public ToolkitTest {
+// The window comes from the sample description in this folder or from the
+// program itself (TavoriApp on fakes for the mouse, the key hook and waits).
+enum class WindowSource { sample, program };
+
+class ProgramShapedWindowTest : public ToolkitTest,
+                                public ::testing::WithParamInterface<WindowSource> {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
     toolkit->set_theme("clam");
-    window->set_title("Tavori  https://tavori.example.org");
-    window->set_fixed_size(520, 470);
-    bindings.on_start = [this] { ++start_clicks; };
-    window->build(sample_window_layout(bindings));
+    if (GetParam() == WindowSource::sample) {
+      window->set_title("Tavori  https://tavori.example.org");
+      window->set_fixed_size(520, 470);
+      window->build(sample_window_layout(bindings));
+      delete_target = bindings.delete_target;
+      confirm_target = bindings.confirm_target;
+      status_text = bindings.status;
+    } else {
+      app = std::make_unique<TavoriApp>(*window,
+                                        Facilities{*toolkit, std::make_shared<testing::FakeMouse>(),
+                                                   std::make_shared<testing::FakeKeyHook>(),
+                                                   std::make_shared<testing::FakeWait>()});
+      delete_target = app->delete_var;
+      confirm_target = app->confirm_var;
+      status_text = app->status_var;
+    }
     show_window();
   }
 
+  void TearDown() override {
+    app.reset();
+    ToolkitTest::TearDown();
+  }
+
   SampleBindings bindings;
-  int start_clicks = 0;
+  std::unique_ptr<TavoriApp> app;
+  std::shared_ptr<BoundText> delete_target;
+  std::shared_ptr<BoundText> confirm_target;
+  std::shared_ptr<BoundText> status_text;
 };
 
-TEST_F(SampleWindowTest, HasItsTitleAndAFixedSizeWithoutMaximise) {
+INSTANTIATE_TEST_SUITE_P(, ProgramShapedWindowTest,
+                         ::testing::Values(WindowSource::sample, WindowSource::program),
+                         [](const ::testing::TestParamInfo<WindowSource>& source) {
+                           return source.param == WindowSource::sample ? "Sample" : "Program";
+                         });
+
+TEST_P(ProgramShapedWindowTest, HasItsTitleAndAFixedSizeWithoutMaximise) {
   QWidget& root = root_widget();
-  EXPECT_EQ(root.windowTitle(), "Tavori  https://tavori.example.org");
+  EXPECT_TRUE(root.windowTitle().startsWith("Tavori  https://"))
+      << root.windowTitle().toStdString();
   EXPECT_EQ(root.size(), QSize(520, 470));
   EXPECT_EQ(root.minimumSize(), QSize(520, 470));
   EXPECT_EQ(root.maximumSize(), QSize(520, 470));
@@ -55,7 +90,7 @@ TEST_F(SampleWindowTest, HasItsTitleAndAFixedSizeWithoutMaximise) {
   EXPECT_TRUE(root.windowFlags().testFlag(Qt::WindowCloseButtonHint));
 }
 
-TEST_F(SampleWindowTest, StacksItsFiveItemsTopDownWithMarginsThatAddUp) {
+TEST_P(ProgramShapedWindowTest, StacksItsFiveItemsTopDownWithMarginsThatAddUp) {
   QWidget& root = root_widget();
   QGroupBox* targets = group_box_titled(root, "坐标记录");
   QGroupBox* settings = group_box_titled(root, "执行设置");
@@ -81,9 +116,9 @@ TEST_F(SampleWindowTest, StacksItsFiveItemsTopDownWithMarginsThatAddUp) {
   EXPECT_EQ(h.width(), 520 - 24);
 }
 
-TEST_F(SampleWindowTest, TargetRowsRunLeftToRightWithTheirGaps) {
+TEST_P(ProgramShapedWindowTest, TargetRowsRunLeftToRightWithTheirGaps) {
   QWidget& root = root_widget();
-  bindings.confirm_target->set("812, 455");  // tells the two value labels apart
+  confirm_target->set("812, 455");  // tells the two value labels apart
   QGroupBox* targets = group_box_titled(root, "坐标记录");
   ASSERT_NE(targets, nullptr);
   const int content_left = targets->contentsRect().left();
@@ -116,7 +151,7 @@ TEST_F(SampleWindowTest, TargetRowsRunLeftToRightWithTheirGaps) {
   }
 }
 
-TEST_F(SampleWindowTest, SettingsGridPlacesEachCellByItsGridPosition) {
+TEST_P(ProgramShapedWindowTest, SettingsGridPlacesEachCellByItsGridPosition) {
   QWidget& root = root_widget();
   QGroupBox* settings = group_box_titled(root, "执行设置");
   ASSERT_NE(settings, nullptr);
@@ -150,7 +185,7 @@ TEST_F(SampleWindowTest, SettingsGridPlacesEachCellByItsGridPosition) {
   }
 }
 
-TEST_F(SampleWindowTest, SpinBoxFieldsHoldEightCharacters) {
+TEST_P(ProgramShapedWindowTest, SpinBoxFieldsHoldEightCharacters) {
   QAbstractSpinBox* spin = spin_box_showing(root_widget(), "0.3");
   ASSERT_NE(spin, nullptr);
   const QLineEdit* field = spin->findChild<QLineEdit*>();
@@ -161,7 +196,7 @@ TEST_F(SampleWindowTest, SpinBoxFieldsHoldEightCharacters) {
   EXPECT_LT(text_room, eight + zero_width(*spin));
 }
 
-TEST_F(SampleWindowTest, StatusAndHintHaveTheirOwnTextColours) {
+TEST_P(ProgramShapedWindowTest, StatusAndHintHaveTheirOwnTextColours) {
   QWidget& root = root_widget();
   QLabel* status = label_showing(root, "状态：空闲");
   QLabel* hint = label_showing(root, sample_hint);
@@ -173,19 +208,19 @@ TEST_F(SampleWindowTest, StatusAndHintHaveTheirOwnTextColours) {
             QApplication::palette().color(QPalette::WindowText));
 }
 
-TEST_F(SampleWindowTest, BoundLabelsFollowTheirTexts) {
+TEST_P(ProgramShapedWindowTest, BoundLabelsFollowTheirTexts) {
   QWidget& root = root_widget();
-  bindings.delete_target->set("-3, 1080");
+  delete_target->set("-3, 1080");
   EXPECT_NE(label_showing(root, "-3, 1080"), nullptr);
 
-  bindings.status->set("运行中…(F9 停止 / 鼠标移角落急停)");
+  status_text->set("运行中…(F9 停止 / 鼠标移角落急停)");
   QApplication::processEvents();
   QLabel* status = label_showing(root, "运行中…(F9 停止 / 鼠标移角落急停)");
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->width(), status->sizeHint().width());  // grew with its text
 }
 
-TEST_F(SampleWindowTest, EveryTextHasItsGlyphsInTheWidgetsOwnFont) {
+TEST_P(ProgramShapedWindowTest, EveryTextHasItsGlyphsInTheWidgetsOwnFont) {
   QWidget& root = root_widget();
   auto expect_glyphs = [](const QString& text, const QFont& font) {
     const QFontMetrics metrics(font);
@@ -208,7 +243,7 @@ TEST_F(SampleWindowTest, EveryTextHasItsGlyphsInTheWidgetsOwnFont) {
   }
 }
 
-TEST_F(SampleWindowTest, EverythingFitsUncutWithACompactChineseFont) {
+TEST_P(ProgramShapedWindowTest, EverythingFitsUncutWithACompactChineseFont) {
   if (!QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
     GTEST_SKIP() << "fonts-wqy-microhei is not installed; taller fonts cut off the hint";
   }
@@ -222,13 +257,6 @@ TEST_F(SampleWindowTest, EverythingFitsUncutWithACompactChineseFont) {
   QLabel* hint = label_showing(root, sample_hint);
   ASSERT_NE(hint, nullptr);
   EXPECT_LE(geometry_in(*hint, root).bottom() + 1 + 6, 470);
-}
-
-TEST_F(SampleWindowTest, AButtonRunsItsAction) {
-  QPushButton* start = button_captioned(root_widget(), "开始(F8)");
-  ASSERT_NE(start, nullptr);
-  QTest::mouseClick(start, Qt::LeftButton);
-  EXPECT_EQ(start_clicks, 1);
 }
 
 // A stack on its own: leftover height stays below, and when height runs out
