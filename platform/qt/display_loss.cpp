@@ -21,7 +21,8 @@ bool display_lost() {
 }
 
 [[noreturn]] void end_process() {
-  std::fputs("tavori: 与 X 显示服务器的连接已断开，程序退出。\n", stderr);
+  // Worded as the X11 mouse and key hook say it, whichever notices first.
+  std::fputs("与 X 服务器的连接已断开，Tavori 退出。\n", stderr);
   std::fflush(nullptr);
   std::_Exit(1);
 }

@@ -97,8 +97,7 @@ TEST(OnXvfb, AnXServerThatGoesAwayEndsTheProgramWithAMessageAndStatusOne) {
     const ChildProcess::Ending ending = program.wait_for_end(10s);
     EXPECT_TRUE(ending.exited) << "signal or still running: " << ending.status;
     EXPECT_EQ(ending.status, 1);
-    EXPECT_NE(program.err().find("tavori: 与 X 显示服务器的连接已断开，程序退出。"),
-              std::string::npos)
+    EXPECT_NE(program.err().find("与 X 服务器的连接已断开，Tavori 退出。"), std::string::npos)
         << program.err();
     EXPECT_EQ(program.out().find("loop ended"), std::string::npos);
   }
