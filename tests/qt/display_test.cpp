@@ -1,33 +1,73 @@
 // The toolkit on a real X server: no display at start, the window as the
 // window manager sees it, and an X server that goes away under the program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "platform/toolkit.h"
-#include "tests/qt/child_process.h"
-#include "tests/qt/private_x_server.h"
 #include "tests/qt/x_window_client.h"
+#include "tests/support/child_process.h"
+#include "tests/support/xvfb_server.h"
 
 namespace tavori::qt_test {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::XvfbServer;
 
 const std::string probe = TAVORI_QT_DISPLAY_PROBE;
 
-// As the program runs it: the X11 platform, chosen by the toolkit.
-std::vector<ChildProcess::EnvironmentChange> program_environment(const std::string& display) {
-  return {{"DISPLAY", display}, {"QT_QPA_PLATFORM", std::nullopt}};
+// The probe as the program runs: on X11, stderr with stdout.
+ChildProcess::Options on_display(const XvfbServer& server) {
+  ChildProcess::Options options;
+  options.environment = {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", "xcb"}};
+  options.merge_stderr = true;
+  return options;
 }
 
-std::uint32_t window_id_from(const std::string& out) {
-  const auto at = out.find("ready ");
-  return at == std::string::npos ? 0 : static_cast<std::uint32_t>(std::stoul(out.substr(at + 6)));
+// The window id from the probe's "ready <id>" line, or 0 if it never came.
+std::uint32_t wait_until_ready(ChildProcess& program, std::string& output) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::optional<std::string> line = program.read_line(1s);
+    if (line && line->starts_with("ready ")) {
+      return static_cast<std::uint32_t>(std::stoul(line->substr(6)));
+    }
+    if (line) {
+      output += *line + "\n";
+    }
+  }
+  return 0;
+}
+
+std::string rest_of_output(ChildProcess& program) {
+  std::string output;
+  while (const std::optional<std::string> line = program.read_line(500ms)) {
+    output += *line + "\n";
+  }
+  return output;
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+std::string unused_display() {
+  for (int number = 4000;; ++number) {
+    const std::string n = std::to_string(number);
+    if (!exists("/tmp/.X11-unix/X" + n) && !exists("/tmp/.X" + n + "-lock")) {
+      return ":" + n;
+    }
+  }
 }
 
 TEST(NoDisplay, MakeToolkitThrowsWithAMessageForTheUser) {
@@ -66,11 +106,11 @@ TEST(NoDisplay, MakeToolkitThrowsWithAMessageForTheUser) {
 }
 
 TEST(OnXvfb, TheWindowIsFixedInSizeAndItsCloseButtonReachesTheHandler) {
-  PrivateXServer server;
-  ChildProcess program({probe, "idle"}, program_environment(server.display()));
-  ASSERT_TRUE(program.wait_for_stdout("\n", 20s)) << program.err();
-  const std::uint32_t window = window_id_from(program.out());
-  ASSERT_NE(window, 0u) << program.out();
+  XvfbServer server;
+  ChildProcess program({probe, "idle"}, on_display(server));
+  std::string output;
+  const std::uint32_t window = wait_until_ready(program, output);
+  ASSERT_NE(window, 0u) << output;
 
   const SizeLimits limits = read_size_limits(server.display(), window);
   EXPECT_TRUE(limits.has_minimum && limits.has_maximum);
@@ -80,26 +120,29 @@ TEST(OnXvfb, TheWindowIsFixedInSizeAndItsCloseButtonReachesTheHandler) {
   EXPECT_EQ(limits.max_height, 470);
 
   send_close_request(server.display(), window);  // the probe's handler destroys the window
-  const ChildProcess::Ending ending = program.wait_for_end(10s);
-  EXPECT_TRUE(ending.exited) << "signal " << ending.status;
-  EXPECT_EQ(ending.status, 0) << program.err();
-  EXPECT_NE(program.out().find("loop ended"), std::string::npos);
+  const std::optional<int> status = program.wait(10s);
+  output += rest_of_output(program);
+  ASSERT_TRUE(status) << "still running 10 s after the close request";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
+  EXPECT_NE(output.find("loop ended"), std::string::npos) << output;
 }
 
 TEST(OnXvfb, AnXServerThatGoesAwayEndsTheProgramWithAMessageAndStatusOne) {
   for (const char* mode : {"idle", "posting", "dialog"}) {
     SCOPED_TRACE(mode);
-    PrivateXServer server;
-    ChildProcess program({probe, mode}, program_environment(server.display()));
-    ASSERT_TRUE(program.wait_for_stdout("ready", 20s)) << program.err();
+    XvfbServer server;
+    ChildProcess program({probe, mode}, on_display(server));
+    std::string output;
+    ASSERT_NE(wait_until_ready(program, output), 0u) << output;
 
     server.kill_now();
-    const ChildProcess::Ending ending = program.wait_for_end(10s);
-    EXPECT_TRUE(ending.exited) << "signal or still running: " << ending.status;
-    EXPECT_EQ(ending.status, 1);
-    EXPECT_NE(program.err().find("与 X 服务器的连接已断开，Tavori 退出。"), std::string::npos)
-        << program.err();
-    EXPECT_EQ(program.out().find("loop ended"), std::string::npos);
+    const std::optional<int> status = program.wait(10s);
+    output += rest_of_output(program);
+    ASSERT_TRUE(status) << "still running 10 s after the X server went away";
+    ASSERT_TRUE(WIFEXITED(*status)) << "signal " << WTERMSIG(*status) << "\n" << output;
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_NE(output.find("与 X 服务器的连接已断开，Tavori 退出。"), std::string::npos) << output;
+    EXPECT_EQ(output.find("loop ended"), std::string::npos) << output;
   }
 }
 
