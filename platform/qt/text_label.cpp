@@ -10,8 +10,8 @@ namespace tavori::qt {
 TextLabel::TextLabel(const std::string& text, int width_chars)
     : QLabel(to_qt(text)), width_chars_(width_chars) {
   setTextFormat(Qt::PlainText);
-  setAlignment(Qt::AlignLeft |
-               Qt::AlignTop);  // a label cut off by the window keeps its first lines
+  // Top: a label the window cuts off at the bottom keeps its first lines.
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TextLabel::show_bound(const std::shared_ptr<BoundText>& bound) {
