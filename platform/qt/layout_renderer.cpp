@@ -140,7 +140,7 @@ QWidget* render_widget(const LayoutNode& node) {
     case NodeKind::spin_box:
       return render_spin_box(node);
   }
-  throw std::invalid_argument("界面描述有误：未知的元素种类");
+  return nullptr;  // check_node() lets no other kind through
 }
 
 QWidget* render_node(const LayoutNode& node) {
@@ -152,6 +152,9 @@ QWidget* render_node(const LayoutNode& node) {
 // Everything that can be wrong is found before the first widget exists, so a
 // bad description leaves nothing half-built behind.
 void check_node(const LayoutNode& node) {
+  if (node.kind < NodeKind::stack || node.kind > NodeKind::spin_box) {
+    throw std::invalid_argument("界面描述有误：未知的元素种类");
+  }
   if (!node.colour.empty() && !QColor::isValidColorName(to_qt(node.colour))) {
     throw std::invalid_argument("界面描述有误：无效的颜色“" + node.colour + "”");
   }
