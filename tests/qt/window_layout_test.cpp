@@ -36,6 +36,10 @@ QAbstractSpinBox* spin_box_showing(QWidget& parent, const QString& text) {
 // program itself (TavoriApp on fakes for the mouse, the key hook and waits).
 enum class WindowSource { sample, program };
 
+void PrintTo(WindowSource source, std::ostream* out) {
+  *out << (source == WindowSource::sample ? "the sample layout" : "the program's window");
+}
+
 class ProgramShapedWindowTest : public ToolkitTest,
                                 public ::testing::WithParamInterface<WindowSource> {
  protected:
