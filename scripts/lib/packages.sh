@@ -29,7 +29,7 @@ ensure_packages() {
 run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libx11-dev libxtst-dev libxi-dev libxrandr-dev
-  fonts-noto-cjk xvfb x11-utils xauth imagemagick
+  fonts-wqy-microhei fonts-noto-cjk xvfb x11-utils xauth imagemagick
 )
 
 # What the tests need on top: GoogleTest's sources, xdotool as the user's
