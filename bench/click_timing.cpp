@@ -1,0 +1,153 @@
+// Figure 1: how closely the time between two clicks matches what was asked,
+// and what a long run costs beyond its asked waits.
+
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "bench/figures.h"
+#include "bench/run_clicks.h"
+#include "bench/summary.h"
+
+namespace tavori::bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Gaps {
+  std::vector<double> server_error_ms;    // from the server's ms stamps
+  std::vector<double> received_error_ms;  // from the fixture's µs clock
+  int shorter_than_asked = 0;             // by the server's stamps
+};
+
+// Within a round the confirm click waits the step delay after the delete
+// click; the next round's delete click waits the interval and the step delay.
+// Rounded to the µs, so 0.1 + 0.05 s is 150 ms and not a hair more.
+double asked_ms(std::size_t gap_index, double step, double interval) {
+  return std::round(1e6 * (gap_index % 2 == 1 ? step : interval + step)) / 1e3;
+}
+
+Gaps gaps_of(const std::vector<TimedEvent>& presses, double step, double interval) {
+  Gaps gaps;
+  for (std::size_t i = 1; i < presses.size(); ++i) {
+    const double asked = asked_ms(i, step, interval);
+    const double server = static_cast<double>(presses[i].server_ms - presses[i - 1].server_ms);
+    const double received = (presses[i].received_us - presses[i - 1].received_us) / 1000.0;
+    gaps.server_error_ms.push_back(server - asked);
+    gaps.received_error_ms.push_back(received - asked);
+    // Stamps cut to whole milliseconds can shorten a gap by under 1 ms, so a
+    // gap below the asked whole milliseconds was truly short.
+    gaps.shorter_than_asked += server < asked ? 1 : 0;
+  }
+  return gaps;
+}
+
+std::vector<TimedEvent> run_and_read(const BenchPlan& plan, const RunSettings& settings) {
+  BenchDesktop desktop;
+  TimedClickLogger logger(BenchDesktop::other_application, desktop.display(),
+                          {.keys = true, .maps = false, .damage_window = {}});
+  desktop.start_tavori(plan.tavori);
+  start_run(desktop, settings);
+  const double round_s = 2 * seconds_of(settings.step_delay) + seconds_of(settings.interval);
+  const auto quiet = 5s + std::chrono::milliseconds(static_cast<int>(2000 * round_s));
+  return checked_run_events(logger, settings.rounds, quiet);
+}
+
+std::vector<std::string> timing_row(const RunSettings& settings,
+                                    const std::vector<TimedEvent>& presses) {
+  const Gaps gaps =
+      gaps_of(presses, seconds_of(settings.step_delay), seconds_of(settings.interval));
+  const Summary received = summarize(gaps.received_error_ms);
+  const Summary server = summarize(gaps.server_error_ms);
+  return {settings.step_delay,
+          settings.interval,
+          std::to_string(settings.rounds),
+          std::to_string(received.count),
+          fixed(received.mean, 3),
+          fixed(received.p99, 3),
+          fixed(received.min, 3),
+          fixed(received.max, 3),
+          fixed(server.mean, 2),
+          fixed(server.p99, 0),
+          std::to_string(gaps.shorter_than_asked)};
+}
+
+}  // namespace
+
+MarkdownTable click_timing_table(const BenchPlan& plan) {
+  MarkdownTable table;
+  table.heading = "1. Click timing: time between consecutive clicks minus the asked time";
+  table.columns = {"step delay (s)",
+                   "interval (s)",
+                   "rounds",
+                   "gaps",
+                   "mean excess (ms)",
+                   "p99 excess (ms)",
+                   "min (ms)",
+                   "max (ms)",
+                   "mean, server stamps (ms)",
+                   "p99, server stamps (ms)",
+                   "gaps shorter than asked"};
+  for (const RunSettings& settings : {RunSettings{plan.timing_rounds, "0.05", "0.1"},
+                                      RunSettings{plan.timing_rounds, "0.3", "0.1"},
+                                      RunSettings{plan.slow_timing_rounds, "1.0", "0.1"}}) {
+    const auto events = run_and_read(plan, settings);
+    table.rows.push_back(timing_row(settings, only(events, TimedEvent::Kind::press)));
+  }
+  table.notes = {
+      "Asked time: the step delay between a round's two clicks, interval + step delay from a "
+      "round's confirm click to the next round's delete click. Excess = measured − asked; goal: "
+      "p99 under 1 ms, never negative.",
+      "Excess columns: CLOCK_MONOTONIC µs at which the click logger read each button press off "
+      "its X connection (the same path for both clicks of a gap). Server-stamp columns: the X "
+      "server's own event times, whole milliseconds, so each gap is off by up to ±1 ms there; "
+      "they decide \"shorter than asked\", which a cut to whole milliseconds cannot fake.",
+      "The excess includes the move and the click themselves (X round trips), not only the "
+      "wait's oversleep."};
+  if (plan.slow_timing_rounds < plan.timing_rounds) {
+    table.notes.push_back("Step delay 1.0 s runs " + std::to_string(plan.slow_timing_rounds) +
+                          " rounds instead of " + std::to_string(plan.timing_rounds) +
+                          ": 200 rounds of 2.1 s alone would take 7 minutes of the bench's 10.");
+  }
+  return table;
+}
+
+MarkdownTable long_run_table(const BenchPlan& plan) {
+  const RunSettings settings{plan.long_run_rounds, "0.01", "0.01"};
+  const auto events = run_and_read(plan, settings);
+  const auto keys = only(events, TimedEvent::Kind::key);
+  const auto presses = only(events, TimedEvent::Kind::press);
+  if (keys.empty() || keys.front().name != "f8") {
+    throw std::runtime_error("the F8 press was not seen");
+  }
+  const double step = seconds_of(settings.step_delay);
+  const double interval = seconds_of(settings.interval);
+  const int rounds = settings.rounds;
+  const double asked_ms = std::round(1e6 * (rounds * 2 * step + (rounds - 1) * interval)) / 1e3;
+  const double server_ms = static_cast<double>(presses.back().server_ms - keys.front().server_ms);
+  const double received_ms = (presses.back().received_us - keys.front().received_us) / 1000.0;
+
+  MarkdownTable table;
+  table.heading = "1b. A long run: time beyond the asked waits";
+  table.columns = {"rounds",
+                   "step delay (s)",
+                   "interval (s)",
+                   "asked waits (s)",
+                   "F8 to last click (s)",
+                   "beyond asked (ms)",
+                   "per round (ms)",
+                   "per round, server stamps (ms)"};
+  table.rows.push_back(
+      {std::to_string(rounds), settings.step_delay, settings.interval, fixed(asked_ms / 1000, 3),
+       fixed(received_ms / 1000, 3), fixed(received_ms - asked_ms, 1),
+       fixed((received_ms - asked_ms) / rounds, 3), fixed((server_ms - asked_ms) / rounds, 3)});
+  table.notes = {
+      "From the F8 press to the last click, as the click logger read them; asked: "
+      "two step delays per round and an interval between rounds. Goal: under 0.5 ms "
+      "per round. It includes F8 to the first click (table 3)."};
+  return table;
+}
+
+}  // namespace tavori::bench

@@ -1,0 +1,158 @@
+// Figure 3: from a hotkey press to its effect. F8 (countdown 0) to the first
+// click; F9, pressed during the pause between rounds, to the status line
+// being redrawn with the stop, which is the only trace of a stop that can be
+// seen from outside before the next round is due.
+
+#include <X11/keysym.h>
+
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "bench/figures.h"
+#include "bench/run_clicks.h"
+#include "bench/summary.h"
+
+namespace tavori::bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+constexpr auto kPause = 300ms;  // the interval of each run, F9 falls inside it
+
+struct Latencies {
+  std::vector<double> received_ms;
+  std::vector<double> server_ms;
+  void add(const TimedEvent& from, const TimedEvent& to) {
+    received_ms.push_back((to.received_us - from.received_us) / 1000.0);
+    server_ms.push_back(static_cast<double>(to.server_ms - from.server_ms));
+  }
+};
+
+struct HotkeyResults {
+  Latencies start;
+  Latencies stop;
+  int stops_honoured = 0;
+  int background_repaints = 0;
+};
+
+// Every event until `deadline`.
+std::vector<TimedEvent> events_until(TimedClickLogger& logger, Clock::time_point deadline) {
+  std::vector<TimedEvent> events;
+  while (Clock::now() < deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (std::optional<TimedEvent> event = logger.next(left)) {
+      events.push_back(*event);
+    }
+  }
+  return events;
+}
+
+const TimedEvent& first_after(const std::vector<TimedEvent>& events, std::size_t from,
+                              TimedEvent::Kind kind, const char* what) {
+  for (std::size_t i = from; i < events.size(); ++i) {
+    if (events[i].kind == kind) {
+      return events[i];
+    }
+  }
+  throw std::runtime_error(std::string("no ") + what + " was seen");
+}
+
+std::size_t index_of_key(const std::vector<TimedEvent>& events, const std::string& name) {
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].kind == TimedEvent::Kind::key && events[i].name == name) {
+      return i;
+    }
+  }
+  throw std::runtime_error("the " + name + " press was not seen");
+}
+
+// F8 starts a run of two rounds; after the first round's two clicks, F9 in
+// the pause. The stop is honoured when the second round never comes.
+void measure_one_cycle(BenchDesktop& desktop, TimedClickLogger& logger, std::mt19937& random,
+                       HotkeyResults& results) {
+  desktop.press_key(XK_F8);
+  const std::vector<TimedEvent> started = logger.until_presses(2, 5s);
+  const std::size_t f8 = index_of_key(started, "f8");
+  results.start.add(started[f8], first_after(started, f8, TimedEvent::Kind::press, "click"));
+  if (only(started, TimedEvent::Kind::press).size() != 2) {
+    throw std::runtime_error("the first round's two clicks did not come");
+  }
+  const auto round_done = Clock::now();
+  // Somewhere in the pause, well after the round's own repaints.
+  std::this_thread::sleep_for(100ms + std::chrono::milliseconds(random() % 50));
+  desktop.press_key(XK_F9);
+  const std::vector<TimedEvent> stopped = events_until(logger, round_done + kPause + 250ms);
+  const std::size_t f9 = index_of_key(stopped, "f9");
+  results.stop.add(stopped[f9], first_after(stopped, f9, TimedEvent::Kind::damage, "repaint"));
+  results.stops_honoured += only(stopped, TimedEvent::Kind::press).empty() ? 1 : 0;
+}
+
+HotkeyResults measure(const BenchPlan& plan) {
+  BenchDesktop desktop;
+  desktop.start_tavori(plan.tavori);
+  TimedClickLogger logger(BenchDesktop::other_application, desktop.display(),
+                          {.keys = true, .maps = false, .damage_window = desktop.window_id()});
+  desktop.record_targets();
+  desktop.set_fields({{Field::loop_count, "2"},
+                      {Field::step_delay, "0"},
+                      {Field::loop_delay, "0.3"},
+                      {Field::countdown, "0"}});
+  desktop.focus_elsewhere();
+  HotkeyResults results;
+  // A repaint with no cause (a blinking cursor, say) would pass for the stop's.
+  events_until(logger, Clock::now() + 500ms);
+  results.background_repaints = static_cast<int>(
+      only(events_until(logger, Clock::now() + 1s), TimedEvent::Kind::damage).size());
+  std::mt19937 random(20240601);
+  for (int i = 0; i < plan.hotkey_presses; ++i) {
+    measure_one_cycle(desktop, logger, random, results);
+  }
+  return results;
+}
+
+std::vector<std::string> latency_row(const std::string& what, const Latencies& latencies,
+                                     const std::string& extra) {
+  const Summary received = summarize(latencies.received_ms);
+  const Summary server = summarize(latencies.server_ms);
+  return {what,
+          std::to_string(received.count),
+          fixed(received.p50, 3),
+          fixed(received.p99, 3),
+          fixed(received.max, 3),
+          fixed(server.p50, 0) + " / " + fixed(server.p99, 0),
+          extra};
+}
+
+}  // namespace
+
+MarkdownTable hotkey_table(const BenchPlan& plan) {
+  const HotkeyResults results = measure(plan);
+  MarkdownTable table;
+  table.heading = "3. Hotkey to action";
+  table.columns = {"from → to", "presses",  "p50 (ms)",
+                   "p99 (ms)",  "max (ms)", "p50 / p99, server stamps (ms)",
+                   "checked"};
+  table.rows.push_back(latency_row("F8 (countdown 0) → first click", results.start,
+                                   "both clicks of the round on their pixels"));
+  table.rows.push_back(latency_row("F9 in the pause → status line redrawn", results.stop,
+                                   std::to_string(results.stops_honoured) + "/" +
+                                       std::to_string(plan.hotkey_presses) +
+                                       " stops honoured (no second round)"));
+  table.notes = {
+      "Keys are sent through XTest; both ends are events the click logger reads on one X "
+      "connection: the raw key press (XInput2, as Tavori's hook gets it) and the button press "
+      "or the DAMAGE report of Tavori's window. Goal: p99 under 5 ms.",
+      "A stop cannot be seen from outside when it happens: it only clears a flag that the "
+      "worker reads before the next round. The redraw of the status line (\"准备停止…\") follows "
+      "the flag in the same UI-thread call, so F9 → redraw is an upper bound of F9 → stop; "
+      "that every stop took effect is checked by the missing second round.",
+      "Repaints of Tavori's window in a second with no input before the presses: " +
+          std::to_string(results.background_repaints) +
+          " (0 means none could be mistaken for "
+          "the stop's)."};
+  return table;
+}
+
+}  // namespace tavori::bench

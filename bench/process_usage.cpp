@@ -1,0 +1,68 @@
+#include "bench/process_usage.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace tavori::bench {
+
+namespace {
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  if (!file) {
+    throw std::runtime_error("cannot read " + path.string());
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// utime and stime are fields 14 and 15; the name in parentheses before them
+// may hold blanks, so counting starts after its closing parenthesis.
+long long cpu_ticks_of(const std::string& stat) {
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long long utime = 0;
+  long long stime = 0;
+  for (int number = 3; number <= 13; ++number) {
+    fields >> field;
+  }
+  fields >> utime >> stime;
+  return utime + stime;
+}
+
+long long status_value(const std::string& status, const std::string& name) {
+  const std::size_t at = status.find("\n" + name + ":");
+  if (at == std::string::npos) {
+    return 0;
+  }
+  return std::stoll(status.substr(at + name.size() + 2));
+}
+
+}  // namespace
+
+ProcessUsage read_process_usage(pid_t pid) {
+  const std::filesystem::path process = "/proc/" + std::to_string(pid);
+  ProcessUsage usage;
+  usage.cpu_ticks = cpu_ticks_of(read_all(process / "stat"));
+  usage.resident_kb = status_value(read_all(process / "status"), "VmRSS");
+  for (const auto& task : std::filesystem::directory_iterator(process / "task")) {
+    const std::string status = read_all(task.path() / "status");
+    usage.context_switches += status_value(status, "voluntary_ctxt_switches") +
+                              status_value(status, "nonvoluntary_ctxt_switches");
+    usage.on_cpu_ns += std::stoll(read_all(task.path() / "schedstat"));
+    ++usage.threads;
+  }
+  return usage;
+}
+
+long clock_ticks_per_second() {
+  return sysconf(_SC_CLK_TCK);
+}
+
+}  // namespace tavori::bench

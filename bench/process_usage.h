@@ -1,0 +1,22 @@
+#pragma once
+
+#include <sys/types.h>
+
+namespace tavori::bench {
+
+// What Linux counts for a running process, summed over its threads.
+struct ProcessUsage {
+  long long cpu_ticks = 0;         // utime + stime of /proc/<pid>/stat, clock ticks
+  long long on_cpu_ns = 0;         // first field of each thread's schedstat
+  long long context_switches = 0;  // voluntary + involuntary, each thread
+  long long resident_kb = 0;       // VmRSS
+  int threads = 0;
+};
+
+// Throws std::runtime_error when the process is gone.
+ProcessUsage read_process_usage(pid_t pid);
+
+// Clock ticks per second, for turning cpu_ticks into time.
+long clock_ticks_per_second();
+
+}  // namespace tavori::bench
