@@ -43,14 +43,18 @@ int to_x_coordinate(int value) {
   return std::clamp<int>(value, INT16_MIN, INT16_MAX);
 }
 
-// Sends what is queued and waits for the server's answer, so the motion or
-// click has happened when this returns.
-void finish_requests(Display* display, const XErrorTrap& trap) {
-  XSync(display, False);
+void throw_if_refused(const XErrorTrap& trap) {
   if (trap.first_error() != 0) {
     throw std::runtime_error("X 服务器拒绝了鼠标操作（X 错误码 " +
                              std::to_string(trap.first_error()) + "）。");
   }
+}
+
+// Sends what is queued and waits for the server's answer, so the motion or
+// click has happened when this returns.
+void finish_requests(Display* display, const XErrorTrap& trap) {
+  XSync(display, False);
+  throw_if_refused(trap);
 }
 
 // The physical button that the pointer mapping turns into logical button 1,
@@ -82,9 +86,12 @@ class X11Mouse final : public Mouse {
     XErrorTrap trap(display_.get());
     XTestFakeMotionEvent(display_.get(), DefaultScreen(display_.get()), to_x_coordinate(target.x),
                          to_x_coordinate(target.y), CurrentTime);
-    finish_requests(display_.get(), trap);
-    // Where the server put it, after confining it to the screen.
+    // The server answers the query after it has moved the pointer, so the
+    // one round trip both waits for the move and says where the server put
+    // it after confining it to the screen. An error of the motion comes
+    // before that answer and lands in the trap.
     last_move_ = pointer_position();
+    throw_if_refused(trap);
   }
 
   void left_click() override {
@@ -123,7 +130,9 @@ class X11Mouse final : public Mouse {
     unsigned modifiers = 0;
     XQueryPointer(display_.get(), DefaultRootWindow(display_.get()), &root, &child, &root_x,
                   &root_y, &window_x, &window_y, &modifiers);
-    finish_requests(display_.get(), trap);
+    // Waiting for the reply already collected any error: no XSync, which
+    // would cost a second round trip to the server.
+    throw_if_refused(trap);
     return {root_x, root_y};
   }
 
