@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "bench/figures.h"
+#include "bench/process_usage.h"
 #include "bench/run_clicks.h"
 #include "bench/summary.h"
 
@@ -44,33 +45,68 @@ Gaps gaps_of(const std::vector<TimedEvent>& presses, double step, double interva
   return gaps;
 }
 
-std::vector<TimedEvent> run_and_read(const BenchPlan& plan, const RunSettings& settings) {
+std::chrono::milliseconds quiet_after(const RunSettings& settings) {
+  const double round_s = 2 * seconds_of(settings.step_delay) + seconds_of(settings.interval);
+  return 5s + std::chrono::milliseconds(static_cast<int>(2000 * round_s));
+}
+
+std::vector<TimedEvent> run_tavori(const BenchPlan& plan, const RunSettings& settings) {
   BenchDesktop desktop;
   TimedClickLogger logger(BenchDesktop::other_application, desktop.display(),
                           {.keys = true, .maps = false, .damage_window = {}});
   desktop.start_tavori(plan.tavori);
   start_run(desktop, settings);
-  const double round_s = 2 * seconds_of(settings.step_delay) + seconds_of(settings.interval);
-  const auto quiet = 5s + std::chrono::milliseconds(static_cast<int>(2000 * round_s));
-  return checked_run_events(logger, settings.rounds, quiet);
+  return checked_run_events(logger, settings.rounds, quiet_after(settings));
 }
 
-std::vector<std::string> timing_row(const RunSettings& settings,
-                                    const std::vector<TimedEvent>& presses) {
-  const Gaps gaps =
-      gaps_of(presses, seconds_of(settings.step_delay), seconds_of(settings.interval));
+// The same rounds as one chained xdotool command with its own sleeps: the
+// step delay before each click, the interval after each round but the last.
+std::vector<std::string> xdotool_rounds(const RunSettings& settings) {
+  std::vector<std::string> command = {"xdotool"};
+  for (int round = 1; round <= settings.rounds; ++round) {
+    for (const Point point : {BenchDesktop::delete_point, BenchDesktop::confirm_point}) {
+      command.insert(command.end(),
+                     {"sleep", settings.step_delay, "mousemove", std::to_string(point.x),
+                      std::to_string(point.y), "click", "--delay", "0", "1"});
+    }
+    if (round < settings.rounds) {
+      command.insert(command.end(), {"sleep", settings.interval});
+    }
+  }
+  return command;
+}
+
+std::vector<TimedEvent> run_xdotool(const RunSettings& settings) {
+  BenchDesktop desktop;
+  TimedClickLogger logger(BenchDesktop::other_application, desktop.display(),
+                          {.keys = false, .maps = false, .damage_window = {}});
+  testing::ChildProcess clicker(xdotool_rounds(settings), desktop.on_display());
+  std::vector<TimedEvent> events =
+      checked_run_events(logger, settings.rounds, quiet_after(settings));
+  if (clicker.wait(5s) != 0) {
+    throw std::runtime_error("xdotool did not finish cleanly");
+  }
+  return events;
+}
+
+std::vector<std::string> timing_row(const std::string& clicker, const RunSettings& settings,
+                                    const std::string& load,
+                                    const std::vector<TimedEvent>& events) {
+  const Gaps gaps = gaps_of(only(events, TimedEvent::Kind::press), seconds_of(settings.step_delay),
+                            seconds_of(settings.interval));
   const Summary received = summarize(gaps.received_error_ms);
   const Summary server = summarize(gaps.server_error_ms);
-  return {settings.step_delay,
+  return {clicker,
+          settings.step_delay,
           settings.interval,
           std::to_string(settings.rounds),
-          std::to_string(received.count),
+          load,
           fixed(received.mean, 3),
+          fixed(received.p50, 3),
           fixed(received.p99, 3),
           fixed(received.min, 3),
           fixed(received.max, 3),
-          fixed(server.mean, 2),
-          fixed(server.p99, 0),
+          fixed(server.mean, 2) + " / " + fixed(server.p99, 0),
           std::to_string(gaps.shorter_than_asked)};
 }
 
@@ -79,44 +115,55 @@ std::vector<std::string> timing_row(const RunSettings& settings,
 MarkdownTable click_timing_table(const BenchPlan& plan) {
   MarkdownTable table;
   table.heading = "1. Click timing: time between consecutive clicks minus the asked time";
-  table.columns = {"step delay (s)",
+  table.columns = {"clicker",
+                   "step delay (s)",
                    "interval (s)",
                    "rounds",
-                   "gaps",
+                   "load (1 min)",
                    "mean excess (ms)",
-                   "p99 excess (ms)",
+                   "p50 (ms)",
+                   "p99 (ms)",
                    "min (ms)",
                    "max (ms)",
-                   "mean, server stamps (ms)",
-                   "p99, server stamps (ms)",
+                   "server stamps: mean / p99 (ms)",
                    "gaps shorter than asked"};
-  for (const RunSettings& settings : {RunSettings{plan.timing_rounds, "0.05", "0.1"},
-                                      RunSettings{plan.timing_rounds, "0.3", "0.1"},
+  const RunSettings peer_settings{plan.timing_rounds, "0.3", "0.1"};
+  for (const RunSettings& settings : {RunSettings{plan.timing_rounds, "0.05", "0.1"}, peer_settings,
                                       RunSettings{plan.slow_timing_rounds, "1.0", "0.1"}}) {
-    const auto events = run_and_read(plan, settings);
-    table.rows.push_back(timing_row(settings, only(events, TimedEvent::Kind::press)));
+    const std::string load = load_average_1min();
+    table.rows.push_back(timing_row("Tavori", settings, load, run_tavori(plan, settings)));
+    if (settings.step_delay == peer_settings.step_delay) {
+      const std::string peer_load = load_average_1min();
+      table.rows.push_back(timing_row("xdotool, chained, its own `sleep`", settings, peer_load,
+                                      run_xdotool(settings)));
+    }
   }
   table.notes = {
       "Asked time: the step delay between a round's two clicks, interval + step delay from a "
       "round's confirm click to the next round's delete click. Excess = measured − asked; goal: "
       "p99 under 1 ms, never negative.",
       "Excess columns: CLOCK_MONOTONIC µs at which the click logger read each button press off "
-      "its X connection (the same path for both clicks of a gap). Server-stamp columns: the X "
-      "server's own event times, whole milliseconds, so each gap is off by up to ±1 ms there; "
-      "they decide \"shorter than asked\", which a cut to whole milliseconds cannot fake.",
-      "The excess includes the move and the click themselves (X round trips), not only the "
-      "wait's oversleep."};
+      "its X connection (the same path for both clicks of a gap, so a late read of the first "
+      "click can make one gap look short: see min). Server stamps: the X server's own event "
+      "times in whole milliseconds, each gap off by up to ±1 ms; they decide \"shorter than "
+      "asked\", which a cut to whole milliseconds cannot fake.",
+      "The excess includes the move and the click themselves. Tavori reads the pointer before "
+      "each move and each click (the corner check) and waits for the server after each: five "
+      "X round trips per click. xdotool reads the pointer twice before it warps it and sends "
+      "the click without waiting: two round trips.",
+      "xdotool runs the same rounds right after Tavori's at the same settings, as the peer under "
+      "the same load: what a plain sleep-and-click gets from this machine."};
   if (plan.slow_timing_rounds < plan.timing_rounds) {
     table.notes.push_back("Step delay 1.0 s runs " + std::to_string(plan.slow_timing_rounds) +
                           " rounds instead of " + std::to_string(plan.timing_rounds) +
-                          ": 200 rounds of 2.1 s alone would take 7 minutes of the bench's 10.");
+                          " to keep the bench near ten minutes (a round takes 2.1 s there).");
   }
   return table;
 }
 
 MarkdownTable long_run_table(const BenchPlan& plan) {
   const RunSettings settings{plan.long_run_rounds, "0.01", "0.01"};
-  const auto events = run_and_read(plan, settings);
+  const auto events = run_tavori(plan, settings);
   const auto keys = only(events, TimedEvent::Kind::key);
   const auto presses = only(events, TimedEvent::Kind::press);
   if (keys.empty() || keys.front().name != "f8") {

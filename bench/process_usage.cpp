@@ -65,4 +65,11 @@ long clock_ticks_per_second() {
   return sysconf(_SC_CLK_TCK);
 }
 
+std::string load_average_1min() {
+  std::istringstream fields(read_all("/proc/loadavg"));
+  std::string one_minute;
+  fields >> one_minute;
+  return one_minute;
+}
+
 }  // namespace tavori::bench

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <string>
+
 namespace tavori::bench {
 
 // What Linux counts for a running process, summed over its threads.
@@ -18,5 +20,8 @@ ProcessUsage read_process_usage(pid_t pid);
 
 // Clock ticks per second, for turning cpu_ticks into time.
 long clock_ticks_per_second();
+
+// The machine's load average over the last minute, as /proc/loadavg shows it.
+std::string load_average_1min();
 
 }  // namespace tavori::bench

@@ -9,7 +9,8 @@
 //   press <button> <x_root> <y_root> <server ms> <monotonic µs>
 //   release <button> <x_root> <y_root> <server ms> <monotonic µs>
 //   key f8|f9 <server ms> <monotonic µs>       (--keys; every other key is dropped unseen)
-//   damage <server ms> <monotonic µs>          (--damage: the window was drawn into)
+//   damage <server ms> <monotonic µs> <x> <y> <width> <height>
+//                                              (--damage: that area of the window was drawn into)
 //   map <window> <monotonic µs>                (--maps: a top-level window became viewable)
 // The monotonic time is CLOCK_MONOTONIC when this program took the event off
 // the connection, so two events read the same way can be compared to the
@@ -201,7 +202,8 @@ int main(int argc, char** argv) {
       report_button("release", event.xbutton, received_us);
     } else if (event.type == damage_base + XDamageNotify) {
       const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-      std::printf("damage %lu %lld\n", damage.timestamp, received_us);
+      std::printf("damage %lu %lld %d %d %u %u\n", damage.timestamp, received_us, damage.area.x,
+                  damage.area.y, damage.area.width, damage.area.height);
       std::fflush(stdout);
     } else if (event.type == GenericEvent && event.xcookie.extension == xinput_opcode &&
                XGetEventData(display, &event.xcookie)) {
