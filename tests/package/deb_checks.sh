@@ -35,7 +35,7 @@ deb_fields() {
 
 # Package names in a Depends field, alternatives included, versions dropped.
 depends_names() {
-  tr ',|' '\n\n' <<<"$1" | sed 's/(.*)//; s/^ *//; s/ *$//' | sed '/^$/d' | sort -u
+  sed 's/[,|]/\n/g; s/([^)]*)//g' <<<"$1" | sed 's/^ *//; s/ *$//; /^$/d' | sort -u
 }
 
 # The Debian package that holds a library, whichever side of the merged /usr
@@ -50,7 +50,7 @@ deb_depends() {
   depends=$(dpkg-deb --field "$deb" Depends)
   echo "Depends: ${depends}"
   names=$(depends_names "$depends")
-  if ! grep -qx 'fonts-wqy-microhei | fonts-noto-cjk' < <(sed 's/, /\n/g' <<<"$depends"); then
+  if ! grep -qx 'fonts-wqy-microhei | fonts-noto-cjk' <<<"${depends//, /$'\n'}"; then
     echo "missing the CJK font alternative 'fonts-wqy-microhei | fonts-noto-cjk'"
     status=1
   fi
@@ -124,6 +124,7 @@ deb_icons() {
     fi
   done
   # The drawing the packaging rules name as the icon's one source.
+  # shellcheck disable=SC2016  # CMake's ${...}, matched literally
   drawing=$(sed -n 's/^set(TAVORI_ICON_SVG ${PROJECT_SOURCE_DIR}\/\(.*\))$/\1/p' \
     "$repo/packaging/packaging.cmake")
   if ! cmp "$repo/$drawing" "$work/deb/usr/share/icons/hicolor/scalable/apps/tavori.svg"; then
