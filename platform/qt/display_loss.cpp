@@ -1,12 +1,12 @@
 #include "platform/qt/display_loss.h"
 
+#include "platform/linux/display_lost.h"
+
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
 #include <QtGlobal>
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tavori::qt {
 
@@ -20,19 +20,12 @@ bool display_lost() {
   return connection != nullptr && xcb_connection_has_error(connection) != 0;
 }
 
-[[noreturn]] void end_process() {
-  // Worded as the X11 mouse and key hook say it, whichever notices first.
-  std::fputs("与 X 服务器的连接已断开，Tavori 退出。\n", stderr);
-  std::fflush(nullptr);
-  std::_Exit(1);
-}
-
 // Qt reports a broken connection with a warning just before it exits, from
 // whichever thread noticed; the connection's own error state tells it apart
 // from every other warning.
 void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (display_lost()) {
-    end_process();
+    linux_desktop::end_process_for_lost_display();
   }
   if (earlier_handler != nullptr) {
     earlier_handler(type, context, message);

@@ -1,8 +1,6 @@
 #include "platform/x11/x_errors.h"
 
-#include <unistd.h>
-
-#include <atomic>
+#include "platform/linux/display_lost.h"
 
 namespace tavori::x11 {
 
@@ -10,24 +8,9 @@ namespace {
 
 thread_local XErrorTrap* innermost_trap = nullptr;
 
-// Runs on whichever thread found the connection dead; it must not return,
-// since Xlib ends the process with exit() then, which would run static
-// destructors under threads that are still working.
-[[noreturn]] void end_process_on_lost_connection() {
-  static std::atomic_flag reported = ATOMIC_FLAG_INIT;
-  if (reported.test_and_set()) {
-    // Another thread is writing the message and will end the process.
-    for (;;) {
-      pause();
-    }
-  }
-  static const char message[] = "与 X 服务器的连接已断开，Tavori 退出。\n";
-  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
-  _exit(1);
-}
-
+// Xlib would exit() after this returns; it never does.
 int on_lost_connection(Display*) {
-  end_process_on_lost_connection();
+  linux_desktop::end_process_for_lost_display();
 }
 
 }  // namespace
