@@ -59,6 +59,10 @@ const TimedEvent& first_after(const std::vector<TimedEvent>& events, std::size_t
   throw std::runtime_error(std::string("no ") + what + " was seen");
 }
 
+bool lands_on(const TimedEvent& press, Point point) {
+  return press.button.button == 1 && Point{press.button.x, press.button.y} == point;
+}
+
 std::size_t index_of_key(const std::vector<TimedEvent>& events, const std::string& name) {
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (events[i].kind == TimedEvent::Kind::key && events[i].name == name) {
@@ -76,8 +80,10 @@ void measure_one_cycle(BenchDesktop& desktop, TimedClickLogger& logger, std::mt1
   const std::vector<TimedEvent> started = logger.until_presses(2, 5s);
   const std::size_t f8 = index_of_key(started, "f8");
   results.start.add(started[f8], first_after(started, f8, TimedEvent::Kind::press, "click"));
-  if (only(started, TimedEvent::Kind::press).size() != 2) {
-    throw std::runtime_error("the first round's two clicks did not come");
+  const std::vector<TimedEvent> clicks = only(started, TimedEvent::Kind::press);
+  if (clicks.size() != 2 || !lands_on(clicks[0], BenchDesktop::delete_point) ||
+      !lands_on(clicks[1], BenchDesktop::confirm_point)) {
+    throw std::runtime_error("the first round's two clicks did not come where recorded");
   }
   const auto round_done = Clock::now();
   // Somewhere in the pause, well after the round's own repaints.

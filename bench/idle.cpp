@@ -93,8 +93,8 @@ MarkdownTable idle_table(const BenchPlan& plan) {
           std::to_string(1000 / clock_ticks_per_second()) +
           " ms); schedstat is the threads' time on a CPU in ns, and the wake-ups show how "
           "often any thread ran at all.",
-      "A focused spin box has a blinking text cursor: Qt redraws it twice a second, which is "
-      "the toolkit's and not a polling loop.",
+      "With a spin box focused its text cursor blinks, which Qt drives with a timer: those are "
+      "the wake-ups of the middle row. With the focus elsewhere the program sleeps.",
       "Start-up, from starting the program to its window being mapped (seen by the click "
       "logger), " +
           std::to_string(plan.startups) + " starts: median " + fixed(start.p50, 1) + " ms, max " +
