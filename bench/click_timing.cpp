@@ -50,13 +50,30 @@ std::chrono::milliseconds quiet_after(const RunSettings& settings) {
   return 5s + std::chrono::milliseconds(static_cast<int>(2000 * round_s));
 }
 
-std::vector<TimedEvent> run_tavori(const BenchPlan& plan, const RunSettings& settings) {
+struct RunCost {
+  double all_threads_ms = 0;  // utime+stime, the ended worker's too
+  double ui_thread_ms = 0;    // schedstat of the main thread
+};
+
+// `cost`, when given, receives the CPU time Tavori used from F8 to the end
+// of the run.
+std::vector<TimedEvent> run_tavori(const BenchPlan& plan, const RunSettings& settings,
+                                   RunCost* cost = nullptr) {
   BenchDesktop desktop;
   TimedClickLogger logger(BenchDesktop::other_application, desktop.display(),
                           {.keys = true, .maps = false, .damage_window = {}});
   desktop.start_tavori(plan.tavori);
-  start_run(desktop, settings);
-  return checked_run_events(logger, settings.rounds, quiet_after(settings));
+  prepare_run(desktop, settings);
+  const ProcessUsage before = read_process_usage(desktop.tavori_pid());
+  desktop.press_key(XK_F8);
+  std::vector<TimedEvent> events =
+      checked_run_events(logger, settings.rounds, quiet_after(settings));
+  if (cost != nullptr) {
+    const ProcessUsage after = read_process_usage(desktop.tavori_pid());
+    cost->all_threads_ms = 1000.0 * (after.cpu_ticks - before.cpu_ticks) / clock_ticks_per_second();
+    cost->ui_thread_ms = (after.ui_thread_on_cpu_ns - before.ui_thread_on_cpu_ns) / 1e6;
+  }
+  return events;
 }
 
 // The same rounds as one chained xdotool command with its own sleeps: the
@@ -163,7 +180,9 @@ MarkdownTable click_timing_table(const BenchPlan& plan) {
 
 MarkdownTable long_run_table(const BenchPlan& plan) {
   const RunSettings settings{plan.long_run_rounds, "0.01", "0.01"};
-  const auto events = run_tavori(plan, settings);
+  const std::string load = load_average_1min();
+  RunCost cost;
+  const auto events = run_tavori(plan, settings, &cost);
   const auto keys = only(events, TimedEvent::Kind::key);
   const auto presses = only(events, TimedEvent::Kind::press);
   if (keys.empty() || keys.front().name != "f8") {
@@ -185,15 +204,22 @@ MarkdownTable long_run_table(const BenchPlan& plan) {
                    "F8 to last click (s)",
                    "beyond asked (ms)",
                    "per round (ms)",
-                   "per round, server stamps (ms)"};
+                   "per round, server stamps (ms)",
+                   "Tavori's CPU per round: all threads / UI thread (ms)",
+                   "load (1 min)"};
   table.rows.push_back(
       {std::to_string(rounds), settings.step_delay, settings.interval, fixed(asked_ms / 1000, 3),
        fixed(received_ms / 1000, 3), fixed(received_ms - asked_ms, 1),
-       fixed((received_ms - asked_ms) / rounds, 3), fixed((server_ms - asked_ms) / rounds, 3)});
+       fixed((received_ms - asked_ms) / rounds, 3), fixed((server_ms - asked_ms) / rounds, 3),
+       fixed(cost.all_threads_ms / rounds, 2) + " / " + fixed(cost.ui_thread_ms / rounds, 2),
+       load});
   table.notes = {
       "From the F8 press to the last click, as the click logger read them; asked: "
       "two step delays per round and an interval between rounds. Goal: under 0.5 ms "
-      "per round. It includes F8 to the first click (table 3)."};
+      "per round. It includes F8 to the first click (table 3).",
+      "Tavori's CPU from F8 to the last click, per round: utime+stime of all its threads "
+      "(10 ms ticks), and the UI thread's own time on a CPU (schedstat), which redraws the "
+      "round number on the status line every round."};
   return table;
 }
 

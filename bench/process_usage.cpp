@@ -55,7 +55,11 @@ ProcessUsage read_process_usage(pid_t pid) {
     const std::string status = read_all(task.path() / "status");
     usage.context_switches += status_value(status, "voluntary_ctxt_switches") +
                               status_value(status, "nonvoluntary_ctxt_switches");
-    usage.on_cpu_ns += std::stoll(read_all(task.path() / "schedstat"));
+    const long long on_cpu_ns = std::stoll(read_all(task.path() / "schedstat"));
+    usage.on_cpu_ns += on_cpu_ns;
+    if (task.path().filename() == std::to_string(pid)) {
+      usage.ui_thread_on_cpu_ns = on_cpu_ns;
+    }
     ++usage.threads;
   }
   return usage;

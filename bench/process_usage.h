@@ -8,10 +8,11 @@ namespace tavori::bench {
 
 // What Linux counts for a running process, summed over its threads.
 struct ProcessUsage {
-  long long cpu_ticks = 0;         // utime + stime of /proc/<pid>/stat, clock ticks
-  long long on_cpu_ns = 0;         // first field of each thread's schedstat
-  long long context_switches = 0;  // voluntary + involuntary, each thread
-  long long resident_kb = 0;       // VmRSS
+  long long cpu_ticks = 0;            // utime + stime of /proc/<pid>/stat, clock ticks
+  long long on_cpu_ns = 0;            // first field of each thread's schedstat
+  long long ui_thread_on_cpu_ns = 0;  // the same for the main thread alone
+  long long context_switches = 0;     // voluntary + involuntary, each thread
+  long long resident_kb = 0;          // VmRSS
   int threads = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "bench/run_clicks.h"
 
-#include <X11/keysym.h>
-
 #include <stdexcept>
 #include <string>
 
@@ -40,14 +38,13 @@ double seconds_of(const std::string& text) {
   return std::stod(text);
 }
 
-void start_run(BenchDesktop& desktop, const RunSettings& settings) {
+void prepare_run(BenchDesktop& desktop, const RunSettings& settings) {
   desktop.record_targets();
   desktop.set_fields({{Field::loop_count, std::to_string(settings.rounds)},
                       {Field::step_delay, settings.step_delay},
                       {Field::loop_delay, settings.interval},
                       {Field::countdown, "0"}});
   desktop.focus_elsewhere();
-  desktop.press_key(XK_F8);
 }
 
 std::vector<TimedEvent> checked_run_events(TimedClickLogger& logger, int rounds,

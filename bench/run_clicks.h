@@ -16,9 +16,9 @@ struct RunSettings {
   std::string interval = "0";
 };
 
-// Records both targets, types the settings with countdown 0, takes the focus
-// away and presses F8.
-void start_run(BenchDesktop& desktop, const RunSettings& settings);
+// Records both targets, types the settings with countdown 0 and takes the
+// focus away: F8 starts the run then.
+void prepare_run(BenchDesktop& desktop, const RunSettings& settings);
 
 // Every event of a run of `rounds` rounds, read until the last press and a
 // little after it. Throws std::runtime_error unless there are exactly two

@@ -1,6 +1,8 @@
 // Figure 2: rounds per second with no delays, Tavori beside xdotool doing
 // the same moves and clicks.
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -54,7 +56,8 @@ Throughput measure_tavori(const BenchPlan& plan) {
   BenchDesktop desktop;
   ClickLogger logger(BenchDesktop::other_application, desktop.display());
   desktop.start_tavori(plan.tavori);
-  start_run(desktop, {plan.speed_rounds, "0", "0"});
+  prepare_run(desktop, {plan.speed_rounds, "0", "0"});
+  desktop.press_key(XK_F8);
   return throughput_of("Tavori (step delay 0, interval 0)", read_clicks(logger, plan.speed_rounds),
                        plan.speed_rounds);
 }
