@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 #include "app/click_round.h"
 #include "app/tavori_app.h"
+#include "bench/markdown_reporter.h"
 #include "platform/mouse.h"
 #include "platform/precise_wait.h"
 #include "tests/fakes/fake_mouse.h"
@@ -137,4 +139,25 @@ BENCHMARK(BM_X11MoveAndClickAfterPause)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// As BENCHMARK_MAIN, plus --markdown for the report's table.
+int main(int argc, char** argv) {
+  bool markdown = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--markdown") == 0) {
+      markdown = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  tavori::bench::MarkdownReporter reporter;
+  const std::size_t ran =
+      markdown ? benchmark::RunSpecifiedBenchmarks(&reporter) : benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return ran > 0 ? 0 : 1;
+}
