@@ -144,12 +144,19 @@ MarkdownTable click_timing_table(const BenchPlan& plan) {
                    "max (ms)",
                    "server stamps: mean / p99 (ms)",
                    "gaps shorter than asked"};
-  const RunSettings peer_settings{plan.timing_rounds, "0.3", "0.1"};
-  for (const RunSettings& settings : {RunSettings{plan.timing_rounds, "0.05", "0.1"}, peer_settings,
-                                      RunSettings{plan.slow_timing_rounds, "1.0", "0.1"}}) {
+  // The peer runs where Tavori's own excess is largest and at the default
+  // step delay; at 0.05 s it would only add time.
+  struct Case {
+    RunSettings settings;
+    bool with_peer;
+  };
+  const Case cases[] = {{{plan.timing_rounds, "0.05", "0.1"}, false},
+                        {{plan.timing_rounds, "0.3", "0.1"}, true},
+                        {{plan.slow_timing_rounds, "1.0", "0.1"}, true}};
+  for (const auto& [settings, with_peer] : cases) {
     const std::string load = load_average_1min();
     table.rows.push_back(timing_row("Tavori", settings, load, run_tavori(plan, settings)));
-    if (settings.step_delay == peer_settings.step_delay) {
+    if (with_peer) {
       const std::string peer_load = load_average_1min();
       table.rows.push_back(timing_row("xdotool, chained, its own `sleep`", settings, peer_load,
                                       run_xdotool(settings)));
@@ -173,7 +180,8 @@ MarkdownTable click_timing_table(const BenchPlan& plan) {
   if (plan.slow_timing_rounds < plan.timing_rounds) {
     table.notes.push_back("Step delay 1.0 s runs " + std::to_string(plan.slow_timing_rounds) +
                           " rounds instead of " + std::to_string(plan.timing_rounds) +
-                          " to keep the bench near ten minutes (a round takes 2.1 s there).");
+                          ", for Tavori and xdotool each, to keep the bench near ten minutes "
+                          "(a round takes 2.1 s there).");
   }
   return table;
 }

@@ -11,7 +11,7 @@ namespace tavori::bench {
 struct BenchPlan {
   std::string tavori;           // the program under measurement
   int timing_rounds = 200;      // at step delays 0.05 s and 0.3 s
-  int slow_timing_rounds = 50;  // at step delay 1.0 s, where a round takes 2.1 s
+  int slow_timing_rounds = 30;  // at step delay 1.0 s, where a round takes 2.1 s
   int long_run_rounds = 1000;
   int speed_rounds = 1000;
   int hotkey_presses = 100;
