@@ -176,7 +176,9 @@ MarkdownTable click_timing_table(const BenchPlan& plan) {
       "X round trips per click. xdotool reads the pointer twice before it warps it and sends "
       "the click without waiting: two round trips.",
       "xdotool runs the same rounds right after Tavori's at the same settings, as the peer under "
-      "the same load: what a plain sleep-and-click gets from this machine."};
+      "the same load: what a plain sleep-and-click gets from this machine. As it does not wait "
+      "for the server, a click the server handles late can leave the next gap short; Tavori's "
+      "wait only begins once the server has handled the click."};
   if (plan.slow_timing_rounds < plan.timing_rounds) {
     table.notes.push_back("Step delay 1.0 s runs " + std::to_string(plan.slow_timing_rounds) +
                           " rounds instead of " + std::to_string(plan.timing_rounds) +
