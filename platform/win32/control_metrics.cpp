@@ -9,11 +9,12 @@ namespace {
 
 // Pixels at 96 DPI, in the spirit of the Windows layout guidelines: a push
 // button is 23 px high with text padded on both sides and is never narrower
-// than about eleven characters; an edit box pads its text inside a 2 px frame.
+// than about eleven characters; an edit box keeps its text inside a 2 px
+// sunken frame and the font's own margins.
 constexpr int button_padding_x = 12;
 constexpr int button_padding_y = 5;
 constexpr int button_min_width_chars = 11;
-constexpr int edit_padding_x = 4;
+constexpr int edit_padding_x = 6;
 constexpr int edit_padding_y = 4;
 constexpr int group_frame = 6;
 constexpr int group_caption_gap = 2;

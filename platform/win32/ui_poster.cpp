@@ -13,26 +13,25 @@ void UiPoster::post(std::function<void()> call) {
   }
   calls_.push_back(std::move(call));
   if (!wake_pending_) {
-    // One wake-up covers every call queued before the loop gets to it, so a
-    // busy worker cannot fill the thread's message queue.
     wake_pending_ = PostMessageW(wake_target_, wake_message, 0, 0) != FALSE;
   }
 }
 
-void UiPoster::run_pending() {
-  for (;;) {
-    std::function<void()> call;
-    {
-      const std::lock_guard lock(mutex_);
-      if (calls_.empty()) {
-        wake_pending_ = false;
-        return;
-      }
-      call = std::move(calls_.front());
-      calls_.pop_front();
+void UiPoster::run_next() {
+  std::function<void()> call;
+  {
+    const std::lock_guard lock(mutex_);
+    if (calls_.empty()) {
+      wake_pending_ = false;
+      return;
     }
-    run_guarded(call);
+    call = std::move(calls_.front());
+    calls_.pop_front();
+    // A single wake message is ever queued, so a busy worker cannot fill the
+    // thread's message queue.
+    wake_pending_ = !calls_.empty() && PostMessageW(wake_target_, wake_message, 0, 0) != FALSE;
   }
+  run_guarded(call);
 }
 
 void UiPoster::close() {

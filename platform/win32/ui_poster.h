@@ -10,9 +10,9 @@
 
 namespace tavori::win32 {
 
-// Calls from any thread queued for the UI thread: a locked queue, and one
-// message to the toolkit's message window to wake the loop when the queue
-// stops being empty. Shared with background threads that may outlive the loop.
+// Calls from any thread queued for the UI thread: a locked queue, and one wake
+// message at a time to the toolkit's message window while the queue holds
+// calls. Shared with background threads that may outlive the loop.
 class UiPoster final : public Poster {
  public:
   static constexpr UINT wake_message = WM_APP + 1;
@@ -21,9 +21,11 @@ class UiPoster final : public Poster {
 
   void post(std::function<void()> call) override;
 
-  // UI thread: runs the queued calls, oldest first, each guarded. A call that
-  // opens a dialog runs the later ones from the dialog's own loop, still in order.
-  void run_pending();
+  // UI thread, on the wake message: runs the oldest queued call, guarded, and
+  // wakes the loop again for the next one first. One call per message, so that
+  // while a call waits in a dialog the dialog's own loop runs the later ones,
+  // still in order.
+  void run_next();
 
   // UI thread, once the loop has ended: queued calls are dropped and later
   // posts do nothing.

@@ -1,5 +1,6 @@
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <map>
@@ -106,7 +107,7 @@ class Win32Toolkit final : public Toolkit {
     }
     auto* toolkit = reinterpret_cast<Win32Toolkit*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (toolkit != nullptr && message == UiPoster::wake_message) {
-      toolkit->poster_->run_pending();
+      toolkit->poster_->run_next();
       return 0;
     }
     if (toolkit != nullptr && message == WM_TIMER) {
@@ -124,10 +125,12 @@ class Win32Toolkit final : public Toolkit {
     }
   }
 
+  // Wakes the loop so that it sees the last window gone. No WM_QUIT: one left
+  // in the queue would end the next loop or dialog on this thread at once.
   void window_destroyed(size_t index) {
     windows_[index].alive = false;
     if (loop_running_ && !any_window_alive()) {
-      PostQuitMessage(0);
+      PostMessageW(messages_, WM_NULL, 0, 0);
     }
   }
 

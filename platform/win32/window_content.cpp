@@ -24,6 +24,9 @@ constexpr int first_control_id = 1000;
 // control, holds the value, and every press is answered in UDN_DELTAPOS.
 constexpr int arrows_range = 10000;
 
+// A class list that names no class: the control draws itself the classic way.
+constexpr const wchar_t* no_theme = L" ";
+
 COLORREF parse_colour(const std::string& colour) {
   unsigned rgb = 0;
   const char* digits = colour.data() + 1;
@@ -69,7 +72,7 @@ HWND WindowContent::create_control(const wchar_t* class_name, const std::string&
     throw_last_error("无法创建控件");
   }
   if (!style_.visual_styles) {
-    SetWindowTheme(hwnd, L"", L"");
+    SetWindowTheme(hwnd, no_theme, no_theme);
   }
   return hwnd;
 }
@@ -89,7 +92,7 @@ void WindowContent::create_controls(const LayoutNode& node) {
     case NodeKind::label:
       control.hwnd = create_control(WC_STATICW, text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, id);
       if (!node.themed) {
-        SetWindowTheme(control.hwnd, L"", L"");  // a plain label, outside the theme
+        SetWindowTheme(control.hwnd, no_theme, no_theme);  // a plain label, outside the theme
       }
       if (!node.colour.empty()) {
         control.text_colour = parse_colour(node.colour);
