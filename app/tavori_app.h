@@ -32,7 +32,7 @@ struct SettingInfo {
   const char* caption;       // as the window shows it, with its full-width colon
   const char* default_text;  // what the spin box shows at start
   bool is_integer;
-  double lower_bound;        // applied when read; the spin range binds only the arrows
+  double lower_bound;  // applied when read; the spin range binds only the arrows
   SpinRange spin;
 };
 const SettingInfo& setting_info(Setting setting);
@@ -126,6 +126,8 @@ class TavoriApp {
 
   std::optional<ScreenPos> pos_delete() const;
   std::optional<ScreenPos> pos_confirm() const;
+  // No countdown, no run and no worker still finishing.
+  bool is_idle() const;
 
  private:
   std::shared_ptr<RunShared> shared_;  // first: `running` below refers into it
@@ -150,7 +152,6 @@ class TavoriApp {
   std::shared_ptr<BoundText>& setting_var(Setting setting);
   void record_delete(ScreenPos pos);
   void record_confirm(ScreenPos pos);
-  bool is_idle() const;
   void count_down(long long remaining);
   void launch_worker();
   void end_run(const std::string& final_status);

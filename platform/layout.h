@@ -36,17 +36,17 @@ enum class NodeKind { stack, group_box, row, grid, label, button, spin_box };
 // test toolkit keeps it for inspection.
 struct LayoutNode {
   NodeKind kind = NodeKind::stack;
-  std::string text;                   // group box or button caption, fixed label text
-  std::shared_ptr<BoundText> bound;   // label shown from / spin box written to
-  int width_chars = 0;                // 0: as wide as the content needs
-  std::string colour;                 // "#rrggbb"; empty: the theme's colour
-  bool themed = true;                 // false: a plain widget outside the theme
-  bool stretch = false;               // fill the parent's width minus margins
+  std::string text;                  // group box or button caption, fixed label text
+  std::shared_ptr<BoundText> bound;  // label shown from / spin box written to
+  int width_chars = 0;               // 0: as wide as the content needs
+  std::string colour;                // "#rrggbb"; empty: the theme's colour
+  bool themed = true;                // false: a plain widget outside the theme
+  bool stretch = false;              // fill the parent's width minus margins
   Margins margins;
   int grid_row = 0;
   int grid_column = 0;
   SpinRange range;
-  std::function<void()> action;       // button
+  std::function<void()> action;  // button
   std::vector<LayoutNode> children;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -8,15 +9,17 @@
 namespace tavori {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // ASCII blanks and the ideographic space an input method may leave behind.
 std::string_view trim_blanks(std::string_view text) {
   constexpr std::string_view ideographic_space = "\xE3\x80\x80";
   for (bool trimmed = true; trimmed;) {
     trimmed = false;
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' ||
-                             text.front() == '\n' || text.front() == '\r')) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
+                             text.front() == '\r')) {
       text.remove_prefix(1);
       trimmed = true;
     }
@@ -76,6 +79,35 @@ bool is_plain_decimal(std::string_view text) {
   return at == text.size();
 }
 
+// Tells underflow from overflow when from_chars reports a value out of range:
+// the decimal power of the first significant digit is negative for a value
+// too small to hold, which is simply zero.
+bool is_too_small(std::string_view text) {
+  const size_t exponent_at = text.find_first_of("eE");
+  const std::string_view mantissa = text.substr(0, exponent_at);
+  long long exponent = 0;
+  if (exponent_at != std::string_view::npos) {
+    std::string_view digits = text.substr(exponent_at + 1);
+    const bool negative = digits.front() == '-';
+    if (digits.front() == '+' || digits.front() == '-') {
+      digits.remove_prefix(1);
+    }
+    for (char c : digits) {
+      exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000LL);
+    }
+    exponent = negative ? -exponent : exponent;
+  }
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first_significant = mantissa.find_first_of("123456789");
+  if (first_significant == std::string_view::npos) {
+    return true;
+  }
+  const long long power = first_significant < point
+                              ? static_cast<long long>(point - first_significant) - 1
+                              : -static_cast<long long>(first_significant - point);
+  return power + exponent < 0;
+}
+
 }  // namespace
 
 DecimalReading read_decimal(std::string_view text) {
@@ -88,7 +120,13 @@ DecimalReading read_decimal(std::string_view text) {
   }
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range || !std::isfinite(value)) {
+  if (error == std::errc::result_out_of_range) {
+    if (is_too_small(text)) {
+      return {DecimalReading::Status::ok, 0};
+    }
+    return {DecimalReading::Status::out_of_range, 0};
+  }
+  if (!std::isfinite(value)) {
     return {DecimalReading::Status::out_of_range, 0};
   }
   if (error != std::errc{} || end != text.data() + text.size()) {

@@ -12,9 +12,10 @@ std::string format_spin_value(double value, const SpinRange& range) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", range.decimals, value);
   std::string result = text;
-  if (result == "-0" || result.starts_with("-0.") &&
-                            result.find_first_not_of("0.", 1) == std::string::npos) {
-    result.erase(0, 1);  // never show a negative zero
+  const bool negative_zero =
+      result.starts_with('-') && result.find_first_not_of("0.", 1) == std::string::npos;
+  if (negative_zero) {
+    result.erase(0, 1);
   }
   return result;
 }

@@ -51,6 +51,8 @@ class LinuxPreciseWait final : public PreciseWait {
 
 }  // namespace
 
-std::shared_ptr<PreciseWait> make_precise_wait() { return std::make_shared<LinuxPreciseWait>(); }
+std::shared_ptr<PreciseWait> make_precise_wait() {
+  return std::make_shared<LinuxPreciseWait>();
+}
 
 }  // namespace tavori

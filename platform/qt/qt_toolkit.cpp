@@ -1,0 +1,67 @@
+#include "platform/qt/qt_toolkit.h"
+
+#include <QTimer>
+
+#include "platform/callback_guard.h"
+#include "platform/qt/cjk_font.h"
+#include "platform/qt/display_check.h"
+#include "platform/qt/display_loss.h"
+#include "platform/qt/qt_window.h"
+#include "platform/qt/theme.h"
+
+namespace tavori::qt {
+
+QtToolkit::QtToolkit(int& argc, char** argv)
+    : application_(std::make_unique<QApplication>(argc, argv)),
+      ui_context_(std::make_unique<QObject>()),
+      poster_(std::make_shared<UiPoster>(ui_context_.get())),
+      loop_(std::make_shared<EventLoop>()) {
+  end_process_on_display_loss();
+  // Only destroy() ends the program, not a dialog closed while the window is hidden.
+  QApplication::setQuitOnLastWindowClosed(false);
+  use_simplified_chinese_font();
+}
+
+QtToolkit::~QtToolkit() {
+  poster_->close();
+  // Windows the program still holds become empty shells: their pointers clear.
+  loop_->delete_windows();
+  ui_context_.reset();
+  stop_watching_display();
+  application_.reset();
+}
+
+std::unique_ptr<Window> QtToolkit::create_window() {
+  return std::make_unique<QtWindow>(loop_);
+}
+
+void QtToolkit::set_theme(const std::string& name) {
+  apply_theme(name);
+}
+
+std::shared_ptr<Poster> QtToolkit::poster() {
+  return poster_;
+}
+
+void QtToolkit::after(std::chrono::milliseconds delay, std::function<void()> call) {
+  QTimer::singleShot(delay, Qt::PreciseTimer, ui_context_.get(),
+                     [call = std::move(call)] { run_guarded(call); });
+}
+
+void QtToolkit::run() {
+  loop_->run();
+  poster_->close();
+}
+
+}  // namespace tavori::qt
+
+namespace tavori {
+
+std::unique_ptr<Toolkit> make_toolkit(int& argc, char** argv) {
+  if (qt::select_x11_platform()) {
+    qt::require_reachable_display();
+  }
+  return std::make_unique<qt::QtToolkit>(argc, argv);
+}
+
+}  // namespace tavori

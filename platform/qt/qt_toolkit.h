@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QApplication>
+#include <QObject>
+#include <memory>
+
+#include "platform/qt/event_loop.h"
+#include "platform/qt/ui_poster.h"
+#include "platform/toolkit.h"
+
+namespace tavori::qt {
+
+class QtToolkit final : public Toolkit {
+ public:
+  // The display must have been checked: Qt aborts the process without one.
+  QtToolkit(int& argc, char** argv);
+  ~QtToolkit() override;
+
+  std::unique_ptr<Window> create_window() override;
+  void set_theme(const std::string& name) override;
+  std::shared_ptr<Poster> poster() override;
+  void after(std::chrono::milliseconds delay, std::function<void()> call) override;
+  // The toolkit serves one run; posting ends with it.
+  void run() override;
+
+ private:
+  std::unique_ptr<QApplication> application_;
+  std::unique_ptr<QObject> ui_context_;  // posted calls and timers run in its name
+  std::shared_ptr<UiPoster> poster_;
+  std::shared_ptr<EventLoop> loop_;
+};
+
+}  // namespace tavori::qt

@@ -1,0 +1,124 @@
+#include "platform/qt/qt_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "platform/callback_guard.h"
+#include "platform/qt/layout_renderer.h"
+#include "platform/qt/qt_text.h"
+
+namespace tavori::qt {
+
+namespace {
+
+QMessageBox::Icon icon_for(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::info:
+      return QMessageBox::Information;
+    case MessageKind::warning:
+      return QMessageBox::Warning;
+    case MessageKind::error:
+      return QMessageBox::Critical;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// Title bar buttons of a window that cannot be resized: no maximise.
+constexpr Qt::WindowFlags fixed_size_window_flags =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+}  // namespace
+
+RootWidget::RootWidget() {
+  auto* content = new QVBoxLayout(this);
+  content->setContentsMargins(0, 0, 0, 0);
+  content->setSpacing(0);
+  // The window's size is the program's to set; content that needs more is
+  // cut off at the bottom rather than growing the window.
+  content->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+void RootWidget::on_close_request(std::function<void()> handler) {
+  close_request_handler_ = std::move(handler);
+}
+
+void RootWidget::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (close_request_handler_) {
+    run_guarded(close_request_handler_);
+  }
+}
+
+QtWindow::QtWindow(std::shared_ptr<EventLoop> loop)
+    : root_(new RootWidget), loop_(std::move(loop)) {
+  loop_->add_window(root_);
+  // Without a handler a close request ends the program, as it would anyway.
+  root_->on_close_request([this] { destroy(); });
+}
+
+QtWindow::~QtWindow() {
+  delete root_.data();
+}
+
+void QtWindow::set_title(const std::string& title) {
+  if (root_) {
+    root_->setWindowTitle(to_qt(title));
+  }
+}
+
+void QtWindow::set_fixed_size(int width, int height) {
+  if (!root_) {
+    return;
+  }
+  const bool shown = root_->isVisible();
+  root_->setWindowFlags(fixed_size_window_flags);  // hides a shown window
+  root_->setFixedSize(width, height);              // minimum = maximum: no resizing
+  root_->setVisible(shown);
+}
+
+void QtWindow::on_close_request(std::function<void()> handler) {
+  if (root_) {
+    root_->on_close_request(std::move(handler));
+  }
+}
+
+void QtWindow::build(const LayoutNode& content) {
+  if (!root_) {
+    return;
+  }
+  QWidget* rendered = render_layout(content);
+  QLayout* layout = root_->layout();
+  while (QLayoutItem* previous = layout->takeAt(0)) {
+    delete previous->widget();
+    delete previous;
+  }
+  layout->addWidget(rendered);
+}
+
+void QtWindow::repaint_now() {
+  if (!root_ || !root_->isVisible()) {
+    return;
+  }
+  // A text that changed size first needs its place; then paint, and only paint.
+  QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  root_->repaint();
+}
+
+void QtWindow::show_message(MessageKind kind, const std::string& title, const std::string& text) {
+  QMessageBox box(icon_for(kind), to_qt(title), to_qt(text), QMessageBox::Ok, root_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void QtWindow::destroy() {
+  if (root_) {
+    root_->hide();  // not close(): that would ask the close request handler again
+  }
+  loop_->end();
+}
+
+}  // namespace tavori::qt

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <span>
+
+#include "platform/mouse.h"
+
+namespace tavori::x11 {
+
+// One monitor's area in root window coordinates.
+struct MonitorRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// True when `pointer` stands on a corner pixel of a monitor that lies on the
+// outside of the desktop: beyond that corner, both sideways and up or down,
+// there is no monitor, so a pointer pushed that way stops there. With one
+// monitor these are its four corner pixels; where monitors meet, the corners
+// along the seam do not count.
+bool is_outer_corner(ScreenPos pointer, std::span<const MonitorRect> monitors);
+
+}  // namespace tavori::x11

@@ -1,0 +1,111 @@
+#include "platform/x11/raw_key_events.h"
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/x11/x_connection.h"
+#include "platform/x11/x_errors.h"
+
+namespace tavori::x11 {
+
+namespace {
+
+constexpr std::string_view kUnableTo = "监听全局热键";
+
+// XInput 2.1 is where raw events reach the root window whatever grabs are active.
+bool server_has_xinput_2_1(Display* display, int& opcode) {
+  int event_base = 0;
+  int error_base = 0;
+  if (XQueryExtension(display, "XInputExtension", &opcode, &event_base, &error_base) == 0) {
+    return false;
+  }
+  int major = 2;
+  int minor = 1;
+  return XIQueryVersion(display, &major, &minor) == Success &&
+         (major > 2 || (major == 2 && minor >= 1));
+}
+
+// X keycodes are 8..255; anything else cannot be one of the four.
+bool is_keycode(int keycode) {
+  return keycode >= 0 && keycode <= 255;
+}
+
+Key key_of_code(Display* display, int keycode) {
+  if (!is_keycode(keycode)) {
+    return Key::other;
+  }
+  const KeySym symbol =
+      XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), /*group=*/0, /*level=*/0);
+  switch (symbol) {
+    case XK_F6:
+      return Key::f6;
+    case XK_F7:
+      return Key::f7;
+    case XK_F8:
+      return Key::f8;
+    case XK_F9:
+      return Key::f9;
+    default:
+      return Key::other;
+  }
+}
+
+// The core keyboard's settings: auto-repeat on for this key, and XKB's delay
+// and interval.
+std::optional<RepeatTiming> repeat_of_code(Display* display, int keycode) {
+  XKeyboardState state{};
+  XGetKeyboardControl(display, &state);
+  const bool repeats = state.global_auto_repeat == AutoRepeatModeOn &&
+                       (state.auto_repeats[keycode / 8] & (1 << (keycode % 8))) != 0;
+  unsigned delay_ms = 0;
+  unsigned interval_ms = 0;
+  if (!repeats || !XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay_ms, &interval_ms)) {
+    return std::nullopt;
+  }
+  return RepeatTiming{std::chrono::milliseconds(delay_ms), std::chrono::milliseconds(interval_ms)};
+}
+
+}  // namespace
+
+int select_raw_key_events(Display* display) {
+  int opcode = 0;
+  if (!server_has_xinput_2_1(display, opcode)) {
+    throw_missing_extension("XInput 2.1", kUnableTo);
+  }
+  unsigned char mask_bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(mask_bits, XI_RawKeyPress);
+  XISetMask(mask_bits, XI_RawKeyRelease);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof mask_bits), mask_bits};
+
+  XErrorTrap trap(display);
+  XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+  XSync(display, False);
+  if (trap.first_error() != 0) {
+    throw std::runtime_error("X 服务器拒绝了按键监听（X 错误码 " +
+                             std::to_string(trap.first_error()) + "），无法监听全局热键。");
+  }
+  return opcode;
+}
+
+std::optional<RawKeyEvent> read_raw_key_event(Display* display, int xinput_opcode, XEvent& event) {
+  XGenericEventCookie& cookie = event.xcookie;
+  if (cookie.type != GenericEvent || cookie.extension != xinput_opcode ||
+      (cookie.evtype != XI_RawKeyPress && cookie.evtype != XI_RawKeyRelease) ||
+      XGetEventData(display, &cookie) == 0) {
+    return std::nullopt;
+  }
+  const int keycode = static_cast<const XIRawEvent*>(cookie.data)->detail;
+  XFreeEventData(display, &cookie);
+
+  RawKeyEvent key_event{key_of_code(display, keycode), cookie.evtype == XI_RawKeyPress, {}};
+  if (key_event.pressed && key_event.key != Key::other) {
+    key_event.repeat = repeat_of_code(display, keycode);
+  }
+  return key_event;
+}
+
+}  // namespace tavori::x11

@@ -1,0 +1,166 @@
+// Desktop-wide key presses on X11: a thread of the hook's own sleeps in poll()
+// on a connection of its own and a wake-up signal, so it costs nothing while
+// no key is pressed, and hands each raw key press to the callback as a Key,
+// with the auto-repeat of a held F6..F9 played in between.
+
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/callback_guard.h"
+#include "platform/key_hook.h"
+#include "platform/x11/raw_key_events.h"
+#include "platform/x11/wake_signal.h"
+#include "platform/x11/x_connection.h"
+
+namespace tavori {
+
+namespace {
+
+using x11::DisplayPtr;
+
+// What the hook thread works with. The thread keeps it alive, so a stop
+// requested from inside the callback cannot pull it away under the thread.
+struct ListeningSession {
+  DisplayPtr display;
+  int xinput_opcode = 0;
+  x11::WakeSignal wake;
+  std::atomic<bool> stopping{false};
+  std::function<void(Key)> on_press;
+  x11::HeldHotkeyRepeat repeat;
+};
+
+void deliver(ListeningSession& session, Key key) {
+  run_guarded([&] { session.on_press(key); });
+}
+
+// Handles the key events Xlib has read or can read without waiting.
+void handle_pending_key_events(ListeningSession& session) {
+  Display* display = session.display.get();
+  while (!session.stopping && XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    const std::optional<x11::RawKeyEvent> key_event =
+        x11::read_raw_key_event(display, session.xinput_opcode, event);
+    if (!key_event) {
+      continue;
+    }
+    if (!key_event->pressed) {
+      session.repeat.released(key_event->key);
+      continue;
+    }
+    session.repeat.pressed(key_event->key, key_event->repeat, x11::HeldHotkeyRepeat::Clock::now());
+    deliver(session, key_event->key);
+  }
+}
+
+void deliver_due_repeat(ListeningSession& session) {
+  if (const std::optional<Key> key = session.repeat.take_due(x11::HeldHotkeyRepeat::Clock::now());
+      key && !session.stopping) {
+    deliver(session, *key);
+  }
+}
+
+// Without a held hotkey poll() sleeps until something happens.
+int poll_timeout_ms(const ListeningSession& session) {
+  const auto due = session.repeat.next_due();
+  if (!due) {
+    return -1;
+  }
+  const auto wait =
+      std::chrono::ceil<std::chrono::milliseconds>(*due - x11::HeldHotkeyRepeat::Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+}
+
+void listen(const std::shared_ptr<ListeningSession>& session) {
+  pollfd watched[2] = {{ConnectionNumber(session->display.get()), POLLIN, 0},
+                       {session->wake.fd(), POLLIN, 0}};
+  while (!session->stopping) {
+    // Xlib may already hold events read along with an earlier reply; poll()
+    // would not see those.
+    handle_pending_key_events(*session);
+    deliver_due_repeat(*session);
+    if (session->stopping) {
+      return;
+    }
+    if (poll(watched, 2, poll_timeout_ms(*session)) < 0 && errno != EINTR) {
+      std::fputs("tavori: 全局热键监听意外停止。\n", stderr);
+      return;
+    }
+    // A dead connection shows as readable too: XPending then finds it and
+    // the process ends through the lost-connection handler.
+  }
+}
+
+class X11KeyHook final : public KeyHook {
+ public:
+  ~X11KeyHook() override {
+    try {
+      stop();
+    } catch (...) {
+      // Nothing left to tell anyone at this point.
+    }
+  }
+
+  void start(std::function<void(Key)> on_press) override {
+    std::lock_guard lock(mutex_);
+    if (thread_.joinable()) {
+      throw std::runtime_error("全局热键监听已经在运行。");
+    }
+    auto session = std::make_shared<ListeningSession>();
+    session->display = x11::open_display("监听全局热键");
+    session->xinput_opcode = x11::select_raw_key_events(session->display.get());
+    session->on_press = std::move(on_press);
+    try {
+      thread_ = std::thread(listen, session);
+    } catch (const std::system_error&) {
+      throw std::runtime_error("无法启动全局热键监听线程。");
+    }
+    session_ = std::move(session);
+  }
+
+  void stop() override {
+    std::thread listener;
+    {
+      std::lock_guard lock(mutex_);
+      if (!thread_.joinable()) {
+        return;
+      }
+      // Set under the lock, so a second stop() that returns at once still
+      // returns after the listener was told to deliver nothing more.
+      session_->stopping = true;
+      session_->wake.raise();
+      listener = std::move(thread_);
+      session_.reset();
+    }
+    // Joined outside the lock: a callback that calls stop() must not wait
+    // for a stop() that waits for it.
+    if (listener.get_id() == std::this_thread::get_id()) {
+      // Called from the callback: the thread ends as soon as it returns and
+      // closes its connection then.
+      listener.detach();
+    } else {
+      listener.join();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::thread thread_;
+  std::shared_ptr<ListeningSession> session_;
+};
+
+}  // namespace
+
+std::shared_ptr<KeyHook> make_key_hook() {
+  return std::make_shared<X11KeyHook>();
+}
+
+}  // namespace tavori

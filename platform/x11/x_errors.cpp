@@ -1,0 +1,45 @@
+#include "platform/x11/x_errors.h"
+
+#include "platform/linux/display_lost.h"
+
+namespace tavori::x11 {
+
+namespace {
+
+thread_local XErrorTrap* innermost_trap = nullptr;
+
+// Xlib would exit() after this returns; it never does.
+int on_lost_connection(Display*) {
+  linux_desktop::end_process_for_lost_display();
+}
+
+}  // namespace
+
+int on_protocol_error(Display* display, XErrorEvent* error) {
+  for (XErrorTrap* trap = innermost_trap; trap != nullptr; trap = trap->outer_) {
+    if (trap->display_ == display) {
+      if (trap->first_error_ == 0) {
+        trap->first_error_ = error->error_code;
+      }
+      return 0;
+    }
+  }
+  // Not one of ours (or outside any trap): Xlib's default would exit, so the
+  // error is dropped, as Qt's own handler does for its connection.
+  return 0;
+}
+
+void claim_x_error_handlers() {
+  XSetErrorHandler(on_protocol_error);
+  XSetIOErrorHandler(on_lost_connection);
+}
+
+XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(innermost_trap) {
+  innermost_trap = this;
+}
+
+XErrorTrap::~XErrorTrap() {
+  innermost_trap = outer_;
+}
+
+}  // namespace tavori::x11

@@ -1,0 +1,41 @@
+# Installs the Debian packages a command needs and the machine lacks.
+# Sourced by the README's commands; uses sudo only when not root.
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  else
+    sudo "$@"
+  fi
+}
+
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+}
+
+# What building and starting the Linux program needs.
+run_packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev libx11-dev libxtst-dev libxi-dev libxrandr-dev
+  fonts-wqy-microhei fonts-noto-cjk xvfb x11-utils xauth imagemagick
+)
+
+# What the tests need on top: GoogleTest's sources, xdotool as the user's
+# hand, clang for the fuzzer, and the Windows cross compiler with Wine.
+test_packages=(
+  "${run_packages[@]}"
+  googletest xdotool clang
+  g++-mingw-w64-x86-64-posix wine wine64
+)

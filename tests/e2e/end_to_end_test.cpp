@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/click_log.h"
+#include "tests/support/xvfb_server.h"
+
+namespace tavori::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Point {
+  int x;
+  int y;
+};
+
+// The fields in the order the Tab key visits them after the two record buttons.
+enum class Field { loop_count, step_delay, loop_delay, jitter, countdown };
+
+// Tavori and the other application side by side on a private X server; the
+// test plays the user with xdotool.
+class EndToEndTest : public ::testing::Test {
+ protected:
+  static constexpr Point delete_point{812, 455};
+  static constexpr Point confirm_point{1003, 322};
+
+  void SetUp() override {
+    server_ = std::make_unique<XvfbServer>();
+    // Tavori's window opens at the top left; the other application lies beside it.
+    logger_ =
+        std::make_unique<ClickLogger>(ClickLogger::Area{600, 100, 600, 600}, server_->display());
+    tavori_ = std::make_unique<ChildProcess>(std::vector<std::string>{TAVORI_PATH},
+                                             on_display(/*merge_stderr=*/true));
+    ChildProcess search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavori"},
+                        on_display());
+    const auto window = search.read_line(10s);
+    ASSERT_TRUE(window) << "Tavori's window did not appear";
+    window_id_ = *window;
+  }
+
+  ChildProcess::Options on_display(bool merge_stderr = false) const {
+    ChildProcess::Options options;
+    options.environment.emplace_back("DISPLAY", server_->display());
+    options.merge_stderr = merge_stderr;
+    return options;
+  }
+
+  void xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ASSERT_EQ(run_command(command, 10s, on_display()), 0);
+  }
+
+  void press(const std::string& key) { xdotool({"key", key}); }
+
+  // Rest the pointer on a point and press the key, as the user records a target.
+  void record(const std::string& key, Point at) {
+    xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y)});
+    press(key);
+    // The press is read on Tavori's hook thread; give it that moment before
+    // the pointer moves on.
+    std::this_thread::sleep_for(200ms);
+  }
+
+  void record_both() {
+    record("F6", delete_point);
+    record("F7", confirm_point);
+  }
+
+  // Types into the fields through the keyboard, as a user would.
+  void set_fields(const std::vector<std::pair<Field, std::string>>& values) {
+    xdotool({"windowfocus", "--sync", window_id_});
+    std::this_thread::sleep_for(200ms);
+    int at = -2;  // the focus starts on the first record button
+    for (const auto& [field, text] : values) {
+      for (; at < static_cast<int>(field); ++at) {
+        press("Tab");
+      }
+      press("ctrl+a");
+      xdotool({"type", text});
+    }
+  }
+
+  std::vector<ButtonEvent> presses(size_t count, std::chrono::milliseconds timeout) {
+    std::vector<ButtonEvent> result;
+    const auto give_up = Clock::now() + timeout;
+    while (result.size() < count && Clock::now() < give_up) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
+      const auto event = logger_->next_event(std::max(left, 1ms));
+      if (event && event->press) {
+        result.push_back(*event);
+      }
+    }
+    return result;
+  }
+
+  void expect_no_more_presses(std::chrono::milliseconds quiet) {
+    const auto more = presses(1, quiet);
+    EXPECT_TRUE(more.empty()) << "a click at " << more[0].x << "," << more[0].y;
+  }
+
+  std::unique_ptr<XvfbServer> server_;
+  std::unique_ptr<ClickLogger> logger_;
+  std::unique_ptr<ChildProcess> tavori_;
+  std::string window_id_;
+};
+
+void expect_at(const ButtonEvent& event, Point point) {
+  EXPECT_EQ(event.button, 1);
+  EXPECT_EQ(event.x, point.x);
+  EXPECT_EQ(event.y, point.y);
+}
+
+TEST_F(EndToEndTest, RunClicksTheRecordedPointsInOrderWithTheAskedSpacing) {
+  record_both();
+  set_fields({{Field::loop_count, "3"},
+              {Field::step_delay, "0.2"},
+              {Field::loop_delay, "0.5"},
+              {Field::countdown, "1"}});
+  const auto asked = Clock::now();
+  press("F8");
+  const auto clicks = presses(6, 10s);
+  ASSERT_EQ(clicks.size(), 6u);
+  for (size_t i = 0; i < clicks.size(); ++i) {
+    SCOPED_TRACE(i);
+    expect_at(clicks[i], i % 2 == 0 ? delete_point : confirm_point);
+  }
+  // X server times: the step delay before each click, the pause between rounds on top.
+  for (size_t i = 1; i < clicks.size(); ++i) {
+    const long gap = static_cast<long>(clicks[i].server_time_ms - clicks[i - 1].server_time_ms);
+    const long wanted = i % 2 == 1 ? 200 : 700;
+    EXPECT_GE(gap, wanted - 1) << "click " << i << " came early";
+    EXPECT_LE(gap, wanted + 50) << "click " << i << " came late";
+  }
+  EXPECT_GE(Clock::now() - asked, 1s + 200ms + 4 * 200ms + 2 * 500ms) << "countdown skipped";
+  expect_no_more_presses(1500ms);
+}
+
+TEST_F(EndToEndTest, F9DuringARunEndsItBeforeTheNextRound) {
+  record_both();
+  set_fields({{Field::loop_count, "50"}, {Field::countdown, "0"}});
+  press("F8");
+  ASSERT_EQ(presses(1, 5s).size(), 1u);
+  press("F9");
+  const auto rest = presses(1, 2s);  // the round in progress finishes
+  ASSERT_EQ(rest.size(), 1u);
+  expect_at(rest[0], confirm_point);
+  expect_no_more_presses(2s);
+}
+
+TEST_F(EndToEndTest, PointerPushedIntoACornerStopsTheRunWithoutAnotherClick) {
+  record_both();
+  set_fields({{Field::loop_count, "50"}, {Field::step_delay, "0.5"}, {Field::countdown, "0"}});
+  press("F8");
+  ASSERT_EQ(presses(1, 5s).size(), 1u);
+  xdotool({"mousemove", "0", "0"});
+  expect_no_more_presses(2s);
+}
+
+TEST_F(EndToEndTest, ClosingTheWindowDuringARunEndsTheProgramAtOnce) {
+  record_both();
+  set_fields({{Field::loop_count, "50"}, {Field::countdown, "0"}});
+  press("F8");
+  ASSERT_EQ(presses(1, 5s).size(), 1u);
+  const auto asked = Clock::now();
+  ASSERT_EQ(run_command({SEND_CLOSE_REQUEST_PATH, window_id_}, 5s, on_display()), 0);
+  const auto status = tavori_->wait(1s);
+  ASSERT_TRUE(status) << "still running a second after the close request";
+  EXPECT_LT(Clock::now() - asked, 1s);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+TEST_F(EndToEndTest, LosingTheXServerMidRunEndsTheProgramWithAMessage) {
+  record_both();
+  set_fields({{Field::loop_count, "50"}, {Field::countdown, "0"}});
+  press("F8");
+  ASSERT_EQ(presses(1, 5s).size(), 1u);
+  server_->kill_now();
+  const auto status = tavori_->wait(1s);
+  ASSERT_TRUE(status) << "still running a second after the X server went away";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  std::string output;
+  while (const auto line = tavori_->read_line(500ms)) {
+    output += *line + "\n";
+  }
+  EXPECT_NE(output.find("与 X 服务器的连接已断开"), std::string::npos) << output;
+}
+
+TEST(EndToEndWithoutDisplay, NoDisplayIsAClearMessageAndExitCodeOne) {
+  ChildProcess::Options options;
+  options.environment.emplace_back("DISPLAY", ":9999");
+  options.merge_stderr = true;
+  ChildProcess tavori({TAVORI_PATH}, options);
+  const auto status = tavori.wait(10s);
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  const auto line = tavori.read_line(1s);
+  ASSERT_TRUE(line);
+  EXPECT_NE(line->find("无法连接"), std::string::npos) << *line;
+}
+
+}  // namespace
+}  // namespace tavori::testing
