@@ -11,7 +11,7 @@ namespace {
 [[noreturn]] void end_process(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
-  std::quick_exit(status);
+  std::_Exit(status);
 }
 
 }  // namespace
