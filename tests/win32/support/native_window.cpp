@@ -2,11 +2,29 @@
 
 namespace tavori::win32::testing {
 
+namespace {
+
+// Long enough for a busy program, short enough that a hung one fails the test.
+constexpr UINT reply_timeout_ms = 5000;
+
+LRESULT ask(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(hwnd, message, wparam, lparam, SMTO_ABORTIFHUNG, reply_timeout_ms, &result);
+  return static_cast<LRESULT>(result);
+}
+
+}  // namespace
+
 std::wstring text_of(HWND hwnd) {
-  const int length = GetWindowTextLengthW(hwnd);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
+  const auto length = static_cast<size_t>(ask(hwnd, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(length + 1, L'\0');
+  text.resize(static_cast<size_t>(
+      ask(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()))));
   return text;
+}
+
+void set_text_of(HWND hwnd, const std::wstring& text) {
+  ask(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 std::wstring class_of(HWND hwnd) {

@@ -7,8 +7,11 @@
 
 namespace tavori::win32::testing {
 
-// What the Win32 API reports about a window, for tests to compare.
+// What the Win32 API reports about a window, for tests to compare. The text
+// is asked with WM_GETTEXT, which also reaches controls of other processes.
 std::wstring text_of(HWND hwnd);
+// Sets a control's text as typing would end up, also in another process.
+void set_text_of(HWND hwnd, const std::wstring& text);
 std::wstring class_of(HWND hwnd);
 // Direct children, in the order they were created.
 std::vector<HWND> children_of(HWND parent);
