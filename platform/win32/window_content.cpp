@@ -156,19 +156,28 @@ void WindowContent::arrange(const MessageFont& font, UINT dpi, Box client) {
   rules.scale = [dpi](int pixels) { return scale_to_dpi(pixels, dpi); };
   rules.group_box = group_box_insets(font, dpi);
   const std::vector<Box> boxes = tavori::win32::arrange(layout_, client, rules);
+
+  const bool new_font = font.handle() != shown_font_;
+  shown_font_ = font.handle();
   for (size_t index = 0; index < controls_.size(); ++index) {
     const Control& control = controls_[index];
     if (control.hwnd == nullptr) {
       continue;
     }
-    SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.handle()), FALSE);
-    move_control(control.hwnd, boxes[index]);
-    if (control.arrows != nullptr) {
-      // The arrows take their width from the right of the field again.
-      SendMessageW(control.arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control.hwnd), 0);
+    if (new_font) {
+      SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.handle()), TRUE);
+    }
+    // Only what moved is touched, so a status line that grows does not make
+    // the rest of the window flicker.
+    if (index >= placed_.size() || !(placed_[index] == boxes[index])) {
+      move_control(control.hwnd, boxes[index]);
+      if (control.arrows != nullptr) {
+        // The arrows take their width from the right of the field again.
+        SendMessageW(control.arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control.hwnd), 0);
+      }
     }
   }
-  InvalidateRect(parent_, nullptr, TRUE);
+  placed_ = boxes;
 }
 
 void WindowContent::arrange_again() {

@@ -65,6 +65,8 @@ class WindowContent : public std::enable_shared_from_this<WindowContent> {
   const MessageFont* font_ = nullptr;  // owned by the window; set by arrange()
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   Box client_;
+  HFONT shown_font_ = nullptr;  // the font the controls have
+  std::vector<Box> placed_;     // where the controls are, in pre-order
 };
 
 }  // namespace tavori::win32
