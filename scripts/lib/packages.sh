@@ -32,10 +32,19 @@ run_packages=(
   fonts-wqy-microhei fonts-noto-cjk xvfb x11-utils xauth imagemagick
 )
 
+# What building the packages needs on top: dpkg-shlibdeps for the .deb's
+# Depends and rsvg-convert to draw the icons.
+package_packages=(
+  "${run_packages[@]}"
+  dpkg-dev librsvg2-bin
+)
+
 # What the tests need on top: GoogleTest's sources, xdotool as the user's
-# hand, clang for the fuzzer, and the Windows cross compiler with Wine.
+# hand, clang for the fuzzer, the Windows cross compiler with Wine, and what
+# checks the packages (lintian, desktop-file-validate, unzip).
 test_packages=(
   "${run_packages[@]}"
   googletest xdotool clang
   g++-mingw-w64-x86-64-posix wine wine64
+  "${package_packages[@]}" lintian desktop-file-utils unzip
 )
