@@ -235,7 +235,7 @@ TEST_F(TavoriExe, HotkeysRecordTargetsAndARunClicksThemInOrderAfterTheCountdown)
 TEST_F(TavoriExe, F9StopsARunBeforeItsNextRound) {
   set_text_of(control(loop_count_field), L"50");
   set_text_of(control(step_delay_field), L"0");
-  set_text_of(control(loop_delay_field), L"0.5");
+  set_text_of(control(loop_delay_field), L"1");
   set_text_of(control(countdown_field), L"0");
   record_both_targets();
 
