@@ -1,25 +1,25 @@
 #include <windows.h>
 
-#include <algorithm>
 #include <mutex>
 #include <optional>
+#include <vector>
 
+#include "platform/desktop_corners.h"
 #include "platform/mouse.h"
 #include "platform/win32/dpi.h"
-#include "platform/win32/screen_corners.h"
 #include "platform/win32/system_error.h"
 
 namespace tavori {
 namespace win32 {
 namespace {
 
-std::vector<MonitorArea> monitor_areas() {
-  std::vector<MonitorArea> areas;
+std::vector<MonitorRect> monitor_areas() {
+  std::vector<MonitorRect> areas;
   EnumDisplayMonitors(
       nullptr, nullptr,
       [](HMONITOR, HDC, LPRECT rect, LPARAM found) -> BOOL {
-        reinterpret_cast<std::vector<MonitorArea>*>(found)->push_back(
-            {rect->left, rect->top, rect->right, rect->bottom});
+        reinterpret_cast<std::vector<MonitorRect>*>(found)->push_back(
+            {rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top});
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&areas));
@@ -84,8 +84,7 @@ class Win32Mouse final : public Mouse {
     if (own_last_move_ && *own_last_move_ == pointer) {
       return;  // our own move put it there: a target recorded in a corner
     }
-    const std::vector<ScreenPos> corners = outer_corners(monitor_areas());
-    if (std::find(corners.begin(), corners.end(), pointer) != corners.end()) {
+    if (is_outer_corner(pointer, monitor_areas())) {
       throw FailSafeError();
     }
   }
