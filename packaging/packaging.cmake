@@ -6,7 +6,7 @@ if(NOT TARGET tavori)
 endif()
 
 # One drawing is the icon everywhere: tavori.exe's .ico and the Linux theme icons.
-set(TAVORI_ICON_SVG ${PROJECT_SOURCE_DIR}/cmake/windows/tavori.svg)
+set(TAVORI_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/icons/tavori.svg)
 set(TAVORI_MAINTAINER "Tavori developers <tavori@example.org>")
 
 set(CPACK_PACKAGE_NAME tavori)

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/desktop_corners.h"
 #include "platform/mouse.h"
-#include "platform/x11/desktop_corners.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_errors.h"
 #include "platform/x11/x_monitors.h"
@@ -147,9 +147,9 @@ class X11Mouse final : public Mouse {
       return;
     }
     XErrorTrap trap(display_.get());
-    const std::vector<x11::MonitorRect> monitors = monitors_.read();
+    const std::vector<MonitorRect> monitors = monitors_.read();
     finish_requests(display_.get(), trap);
-    if (x11::is_outer_corner(pointer, monitors)) {
+    if (is_outer_corner(pointer, monitors)) {
       throw FailSafeError();
     }
   }

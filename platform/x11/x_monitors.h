@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/x11/desktop_corners.h"
+#include "platform/desktop_corners.h"
 
 namespace tavori::x11 {
 

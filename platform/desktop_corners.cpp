@@ -1,9 +1,9 @@
-#include "platform/x11/desktop_corners.h"
+#include "platform/desktop_corners.h"
 
 #include <algorithm>
 #include <array>
 
-namespace tavori::x11 {
+namespace tavori {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool is_outer_corner(ScreenPos pointer, std::span<const MonitorRect> monitors) {
   return false;
 }
 
-}  // namespace tavori::x11
+}  // namespace tavori

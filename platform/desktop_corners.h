@@ -4,9 +4,9 @@
 
 #include "platform/mouse.h"
 
-namespace tavori::x11 {
+namespace tavori {
 
-// One monitor's area in root window coordinates.
+// One monitor's area in desktop coordinates (pixels, x and y may be negative).
 struct MonitorRect {
   int x = 0;
   int y = 0;
@@ -21,4 +21,4 @@ struct MonitorRect {
 // along the seam do not count.
 bool is_outer_corner(ScreenPos pointer, std::span<const MonitorRect> monitors);
 
-}  // namespace tavori::x11
+}  // namespace tavori

@@ -1,13 +1,13 @@
 // Which pixels count as the desktop's corners, for one monitor and for
 // several; no X server needed.
 
-#include "platform/x11/desktop_corners.h"
+#include "platform/desktop_corners.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace tavori::x11 {
+namespace tavori {
 namespace {
 
 struct CornerCase {
@@ -67,6 +67,17 @@ TEST(DesktopCorners, MonitorsWithAnOffsetOriginAndAboveOneAnother) {
                                                                  {{500, 1080}, false}});
 }
 
+TEST(DesktopCorners, AMonitorLeftOfTheFirstAtNegativeCoordinates) {
+  expect_corners({{0, 0, 1920, 1080}, {-1280, 0, 1280, 1024}}, {{{-1280, 0}, true},
+                                                                {{-1280, 1023}, true},
+                                                                {{1919, 0}, true},
+                                                                {{0, 1079}, true},
+                                                                {{1919, 1079}, true},
+                                                                {{-1, 0}, false},
+                                                                {{0, 0}, false},
+                                                                {{-1, 1023}, false}});
+}
+
 TEST(DesktopCorners, MirroredAndEmptyMonitors) {
   expect_corners(
       {{0, 0, 1024, 768}, {0, 0, 1024, 768}, {2000, 2000, 0, 0}},
@@ -74,4 +85,4 @@ TEST(DesktopCorners, MirroredAndEmptyMonitors) {
 }
 
 }  // namespace
-}  // namespace tavori::x11
+}  // namespace tavori

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace tavori::win32::testing {
+
+// A program the test starts and, unless it has ended, ends again: first by
+// asking its window to close, then for good.
+class ProgramProcess {
+ public:
+  // `path` may be a Unix path, as the build tree gives it under Wine.
+  explicit ProgramProcess(const std::string& path);
+  ~ProgramProcess();
+  ProgramProcess(const ProgramProcess&) = delete;
+  ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+  // The program's visible top-level window of that class, once it is there.
+  HWND wait_for_window(const wchar_t* class_name, std::chrono::milliseconds timeout) const;
+  // The exit code, if the program ends in time.
+  std::optional<DWORD> wait_for_exit(std::chrono::milliseconds timeout) const;
+
+ private:
+  PROCESS_INFORMATION process_{};
+};
+
+// A Unix path as Wine's drive Z: shows it; a Windows path unchanged.
+std::wstring windows_path(const std::string& path);
+
+}  // namespace tavori::win32::testing

@@ -1,0 +1,33 @@
+#include "tests/win32/support/synthetic_keys.h"
+
+#include <vector>
+
+namespace tavori::win32::testing {
+namespace {
+
+INPUT key_event(WORD virtual_key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtual_key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+}  // namespace
+
+bool tap_key(WORD virtual_key, bool with_alt) {
+  std::vector<INPUT> inputs;
+  if (with_alt) {
+    inputs.push_back(key_event(VK_MENU, false));
+  }
+  inputs.push_back(key_event(virtual_key, false));
+  inputs.push_back(key_event(virtual_key, true));
+  if (with_alt) {
+    inputs.push_back(key_event(VK_MENU, true));
+  }
+  const UINT count = static_cast<UINT>(inputs.size());
+  return SendInput(count, inputs.data(), sizeof(INPUT)) == count;
+}
+
+}  // namespace tavori::win32::testing

@@ -1,0 +1,287 @@
+// The real tavori.exe in its own process, driven as a user would drive it:
+// the pointer over another program's window (a click log in this test's
+// process), F6 to F9 pressed through SendInput, fields filled in through the
+// Win32 API. Its window is read back control by control.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/win32/utf16.h"
+#include "tests/win32/support/click_log_window.h"
+#include "tests/win32/support/message_pump.h"
+#include "tests/win32/support/native_window.h"
+#include "tests/win32/support/program_process.h"
+#include "tests/win32/support/synthetic_keys.h"
+
+namespace tavori::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::children_of;
+using testing::class_of;
+using testing::ClickLogWindow;
+using testing::ProgramProcess;
+using testing::pump_for;
+using testing::pump_until;
+using testing::set_text_of;
+using testing::tap_key;
+using testing::text_of;
+
+// Where the other program's buttons are: well away from Tavori's window,
+// which Windows places near the top left.
+constexpr RECT other_program{700, 560, 1200, 900};
+constexpr POINT delete_button{760, 610};
+constexpr POINT confirm_button{1133, 871};
+
+// The controls in the order the window creates them.
+enum Control {
+  targets_box,
+  delete_caption,
+  delete_value,
+  delete_record,
+  confirm_caption,
+  confirm_value,
+  confirm_record,
+  settings_box,
+  loop_count_caption,
+  loop_count_field,
+  loop_count_arrows,
+  step_delay_caption,
+  step_delay_field,
+  step_delay_arrows,
+  loop_delay_caption,
+  loop_delay_field,
+  loop_delay_arrows,
+  jitter_caption,
+  jitter_field,
+  jitter_arrows,
+  countdown_caption,
+  countdown_field,
+  countdown_arrows,
+  actions_box,
+  start_button,
+  stop_button,
+  test_button,
+  status_line,
+  hint,
+  control_count
+};
+
+std::wstring label_of(POINT point) {
+  return std::to_wstring(point.x) + L", " + std::to_wstring(point.y);
+}
+
+class TavoriExe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCursorPos(other_program.left + 10, other_program.top + 10);
+    window = tavori.wait_for_window(L"TavoriMainWindow", 30s);
+    ASSERT_NE(window, nullptr) << "tavori.exe showed no window";
+    controls = children_of(window);
+    ASSERT_EQ(controls.size(), static_cast<size_t>(control_count));
+  }
+
+  HWND control(Control which) const { return controls[which]; }
+
+  bool wait_for_text(Control which, const std::wstring& text,
+                     std::chrono::milliseconds timeout = 10s) {
+    return pump_until([&] { return text_of(control(which)) == text; }, timeout);
+  }
+
+  bool wait_for_presses(size_t count, std::chrono::milliseconds timeout = 20s) {
+    return pump_until([&] { return other.presses().size() >= count; }, timeout);
+  }
+
+  // Rests the pointer on a spot and presses the hotkey, as the user records a target.
+  void record(POINT spot, WORD hotkey, Control value) {
+    SetCursorPos(spot.x, spot.y);
+    ASSERT_TRUE(tap_key(hotkey));
+    ASSERT_TRUE(wait_for_text(value, label_of(spot)))
+        << "shown instead: " << to_utf8(text_of(control(value)));
+  }
+
+  void record_both_targets() {
+    record(delete_button, VK_F6, delete_value);
+    record(confirm_button, VK_F7, confirm_value);
+  }
+
+  std::vector<POINT> pressed_points() const {
+    std::vector<POINT> points;
+    for (const auto& press : other.presses()) {
+      EXPECT_EQ(press.button, ClickLogWindow::Button::primary);
+      points.push_back(press.screen);
+    }
+    return points;
+  }
+
+  ClickLogWindow other{other_program};
+  ProgramProcess tavori{TAVORI_EXE_PATH};
+  HWND window = nullptr;
+  std::vector<HWND> controls;
+};
+
+void expect_points(const std::vector<POINT>& pressed, const std::vector<POINT>& expected) {
+  ASSERT_EQ(pressed.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(pressed[i].x, expected[i].x) << "click " << i;
+    EXPECT_EQ(pressed[i].y, expected[i].y) << "click " << i;
+  }
+}
+
+TEST_F(TavoriExe, ShowsItsFixedWindowWithEveryControlAndText) {
+  EXPECT_EQ(text_of(window), L"Tavori  " TAVORI_PUBLISHER_URL_WIDE);
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, MulDiv(520, GetDpiForWindow(window), 96));
+  EXPECT_EQ(client.bottom, MulDiv(470, GetDpiForWindow(window), 96));
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
+
+  const struct {
+    Control control;
+    const wchar_t* class_name;
+    const wchar_t* text;
+  } expected[] = {
+      {targets_box, L"Button", L"坐标记录"},
+      {delete_caption, L"Static", L"删除按钮坐标："},
+      {delete_value, L"Static", L"未记录"},
+      {delete_record, L"Button", L"记录(F6)"},
+      {confirm_caption, L"Static", L"确认按钮坐标："},
+      {confirm_value, L"Static", L"未记录"},
+      {confirm_record, L"Button", L"记录(F7)"},
+      {settings_box, L"Button", L"执行设置"},
+      {loop_count_caption, L"Static", L"循环次数："},
+      {loop_count_field, L"Edit", L"1"},
+      {loop_count_arrows, L"msctls_updown32", L""},
+      {step_delay_caption, L"Static", L"点击前延时(秒)："},
+      {step_delay_field, L"Edit", L"0.3"},
+      {step_delay_arrows, L"msctls_updown32", L""},
+      {loop_delay_caption, L"Static", L"每轮间隔(秒)："},
+      {loop_delay_field, L"Edit", L"0.8"},
+      {loop_delay_arrows, L"msctls_updown32", L""},
+      {jitter_caption, L"Static", L"随机抖动(像素)："},
+      {jitter_field, L"Edit", L"0"},
+      {jitter_arrows, L"msctls_updown32", L""},
+      {countdown_caption, L"Static", L"启动倒计时(秒)："},
+      {countdown_field, L"Edit", L"3"},
+      {countdown_arrows, L"msctls_updown32", L""},
+      {actions_box, L"Button", L"操作"},
+      {start_button, L"Button", L"开始(F8)"},
+      {stop_button, L"Button", L"停止(F9)"},
+      {test_button, L"Button", L"测试单轮"},
+      {status_line, L"Static", L"状态：空闲"},
+      {hint, L"Static",
+       L"提示：\n• 将光标移动到目标按钮上，按 F6/F7 记录坐标。\n"
+       L"• F8 开始，F9 停止；将鼠标移到屏幕角落可急停。\n• 若热键失效，请以管理员身份运行。"},
+  };
+  for (const auto& item : expected) {
+    SCOPED_TRACE(::testing::Message() << "control " << item.control);
+    EXPECT_EQ(class_of(control(item.control)), item.class_name);
+    EXPECT_EQ(text_of(control(item.control)), item.text);
+  }
+
+  // Everything fits in the window.
+  for (size_t i = 0; i < controls.size(); ++i) {
+    RECT rect{};
+    GetWindowRect(controls[i], &rect);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_LE(rect.right, client.right) << "control " << i;
+    EXPECT_LE(rect.bottom, client.bottom) << "control " << i;
+  }
+}
+
+TEST_F(TavoriExe, HotkeysRecordTargetsAndARunClicksThemInOrderAfterTheCountdown) {
+  set_text_of(control(loop_count_field), L"2");
+  set_text_of(control(step_delay_field), L"0.1");
+  set_text_of(control(loop_delay_field), L"0.2");
+  record_both_targets();
+
+  // The countdown keeps its default of three seconds.
+  std::vector<std::pair<std::wstring, Clock::time_point>> statuses;
+  const Clock::time_point pressed_f8 = Clock::now();
+  ASSERT_TRUE(tap_key(VK_F8));
+  Clock::time_point first_click{};
+  ASSERT_TRUE(pump_until(
+      [&] {
+        const std::wstring status = text_of(control(status_line));
+        if (statuses.empty() || statuses.back().first != status) {
+          statuses.emplace_back(status, Clock::now());
+        }
+        if (first_click == Clock::time_point{} && !other.presses().empty()) {
+          first_click = Clock::now();
+        }
+        return other.presses().size() >= 4 && status == L"状态：空闲";
+      },
+      30s));
+
+  expect_points(pressed_points(), {delete_button, confirm_button, delete_button, confirm_button});
+  std::vector<std::wstring> counted;
+  for (const auto& [status, when] : statuses) {
+    if (status.starts_with(L"倒计时 ") && status != L"倒计时 3 秒后开始…把窗口切到目标软件") {
+      counted.push_back(status);
+    }
+  }
+  EXPECT_EQ(counted,
+            (std::vector<std::wstring>{L"倒计时 3 秒…", L"倒计时 2 秒…", L"倒计时 1 秒…"}));
+  EXPECT_GE(first_click - pressed_f8, 2900ms) << "three counts of a second each";
+  EXPECT_LT(first_click - pressed_f8, 6s);
+}
+
+TEST_F(TavoriExe, F9StopsARunBeforeItsNextRound) {
+  set_text_of(control(loop_count_field), L"50");
+  set_text_of(control(step_delay_field), L"0");
+  set_text_of(control(loop_delay_field), L"1");
+  set_text_of(control(countdown_field), L"0");
+  record_both_targets();
+
+  ASSERT_TRUE(tap_key(VK_F8));
+  ASSERT_TRUE(wait_for_presses(2)) << "the first round";
+  ASSERT_TRUE(tap_key(VK_F9));
+  ASSERT_TRUE(wait_for_text(status_line, L"状态：空闲"));
+  const size_t clicks = other.presses().size();
+  pump_for(1500ms);
+  EXPECT_EQ(other.presses().size(), clicks) << "no round after the stop";
+  EXPECT_LE(clicks, 4u) << "at most the round under way when F9 came";
+  EXPECT_EQ(clicks % 2, 0u) << "a round is never cut short";
+}
+
+TEST_F(TavoriExe, ThePointerInACornerStopsARunAtOnce) {
+  set_text_of(control(loop_count_field), L"50");
+  set_text_of(control(step_delay_field), L"0.3");
+  set_text_of(control(loop_delay_field), L"0.3");
+  set_text_of(control(countdown_field), L"0");
+  record_both_targets();
+
+  ASSERT_TRUE(tap_key(VK_F8));
+  ASSERT_TRUE(wait_for_presses(1));
+  SetCursorPos(0, 0);  // the user's emergency stop
+  ASSERT_TRUE(wait_for_text(status_line, L"已急停（移动到屏幕角落）。"));
+  const size_t clicks = other.presses().size();
+  pump_for(1500ms);
+  EXPECT_EQ(other.presses().size(), clicks);
+  EXPECT_EQ(text_of(control(status_line)), L"已急停（移动到屏幕角落）。") << "it stays up";
+}
+
+TEST_F(TavoriExe, ClosingTheWindowDuringARunEndsTheProgramAtOnce) {
+  set_text_of(control(loop_count_field), L"50");
+  set_text_of(control(loop_delay_field), L"5");
+  set_text_of(control(countdown_field), L"0");
+  record_both_targets();
+  ASSERT_TRUE(tap_key(VK_F8));
+  ASSERT_TRUE(wait_for_presses(2));
+
+  const Clock::time_point closed = Clock::now();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  const auto exit_code = tavori.wait_for_exit(3s);
+  ASSERT_TRUE(exit_code.has_value()) << "the program did not wait out the five-second pause";
+  EXPECT_EQ(*exit_code, 0u);
+  EXPECT_LT(Clock::now() - closed, 2s);
+}
+
+}  // namespace
+}  // namespace tavori::win32

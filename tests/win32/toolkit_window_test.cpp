@@ -1,0 +1,323 @@
+// The top-level window, the event loop, posting, timers and dialogs.
+#include <windows.h>
+
+#include <uxtheme.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/layout.h"
+#include "tests/win32/support/message_pump.h"
+#include "tests/win32/support/native_window.h"
+#include "tests/win32/support/test_window.h"
+
+namespace tavori::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::children_of;
+using testing::class_of;
+using testing::pump_for;
+using testing::pump_until;
+using testing::TestWindow;
+using testing::text_of;
+
+int scaled(HWND window, int pixels) {
+  return MulDiv(pixels, GetDpiForWindow(window), 96);
+}
+
+LayoutNode one_button(std::function<void()> action) {
+  LayoutNode button;
+  button.kind = NodeKind::button;
+  button.text = "测试单轮";
+  button.action = std::move(action);
+  LayoutNode root;
+  root.kind = NodeKind::stack;
+  root.children = {button};
+  return root;
+}
+
+// What a test saw of the message box this thread showed.
+struct DialogSeen {
+  bool found = false;
+  HWND owner = nullptr;
+  bool owner_enabled = true;
+  std::wstring title;
+  std::wstring text;
+  HICON icon = nullptr;
+};
+
+HWND find_thread_dialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM result) -> BOOL {
+        if (testing::class_of(hwnd) == L"#32770" && IsWindowVisible(hwnd)) {
+          *reinterpret_cast<HWND*>(result) = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+DialogSeen inspect_and_close(HWND dialog, HWND main_window) {
+  DialogSeen seen;
+  seen.found = true;
+  seen.owner = GetWindow(dialog, GW_OWNER);
+  seen.owner_enabled = IsWindowEnabled(main_window) != FALSE;
+  seen.title = text_of(dialog);
+  constexpr int message_text_id = 0xFFFF;  // the message's static in a message box
+  seen.text = text_of(GetDlgItem(dialog, message_text_id));
+  for (const HWND child : children_of(dialog)) {
+    if (class_of(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_ICON) != 0) {
+      seen.icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+    }
+  }
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  return seen;
+}
+
+TEST(MainWindow, TitleInUtf8ReadsBackInUtf16) {
+  TestWindow test;
+  test.window->set_title("Tavori  https://tavori.example.org");
+  EXPECT_EQ(text_of(test.handle()), L"Tavori  https://tavori.example.org");
+  test.window->set_title("连点 — 测试…");
+  EXPECT_EQ(text_of(test.handle()), L"连点 — 测试…");
+}
+
+TEST(MainWindow, FixedClientSizeWithoutSizingBorderOrMaximiseBox) {
+  TestWindow test;
+  test.window->set_fixed_size(520, 470);
+  RECT client{};
+  GetClientRect(test.handle(), &client);
+  EXPECT_EQ(client.right, scaled(test.handle(), 520));
+  EXPECT_EQ(client.bottom, scaled(test.handle(), 470));
+  const LONG style = GetWindowLongW(test.handle(), GWL_STYLE);
+  EXPECT_EQ(style & WS_THICKFRAME, 0) << "not resizable";
+  EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+  EXPECT_NE(style & WS_CAPTION, 0);
+  EXPECT_NE(style & WS_SYSMENU, 0) << "the close box";
+  EXPECT_NE(style & WS_MINIMIZEBOX, 0);
+}
+
+TEST(Toolkit, KnowsTheClamThemeAndRefusesUnknownOnes) {
+  TestWindow test;
+  EXPECT_NO_THROW(test.toolkit->set_theme("clam"));
+  EXPECT_NO_THROW(test.toolkit->set_theme("default"));
+  EXPECT_THROW(test.toolkit->set_theme("aqua"), std::runtime_error);
+}
+
+TEST(Toolkit, ClamDrawsControlsInTheVisualStyleAndDefaultInTheClassicLook) {
+  if (!IsThemeActive()) {
+    GTEST_SKIP() << "this desktop has no visual style to draw with";
+  }
+  for (const bool clam : {true, false}) {
+    SCOPED_TRACE(clam ? "clam" : "default");
+    TestWindow test;
+    test.toolkit->set_theme(clam ? "clam" : "default");
+    test.window->build(one_button({}));
+    const HWND button = children_of(test.handle()).at(0);
+    EXPECT_EQ(GetWindowTheme(button) != nullptr, clam);
+  }
+}
+
+TEST(Toolkit, RunShowsTheWindowAndEndsWhenItIsDestroyed) {
+  TestWindow test;
+  test.window->set_fixed_size(520, 470);
+  EXPECT_FALSE(IsWindowVisible(test.handle()));
+  bool visible_while_running = false;
+  test.toolkit->poster()->post([&] {
+    visible_while_running = IsWindowVisible(test.handle()) != FALSE;
+    test.window->destroy();
+  });
+  test.toolkit->run();
+  EXPECT_TRUE(visible_while_running);
+  EXPECT_FALSE(IsWindow(test.handle()));
+}
+
+TEST(Toolkit, TheCloseBoxGoesToTheCloseHandler) {
+  TestWindow test;
+  int close_requests = 0;
+  test.window->on_close_request([&] {
+    if (++close_requests == 2) {
+      test.window->destroy();
+    }
+  });
+  test.toolkit->after(20ms, [&] { PostMessageW(test.handle(), WM_CLOSE, 0, 0); });
+  test.toolkit->after(200ms, [&] {
+    EXPECT_TRUE(IsWindow(test.handle())) << "the handler decides; the first request kept it";
+    PostMessageW(test.handle(), WM_CLOSE, 0, 0);
+  });
+  test.toolkit->run();
+  EXPECT_EQ(close_requests, 2);
+}
+
+TEST(Toolkit, PostedCallsRunOnTheUiThreadInPostingOrder) {
+  TestWindow test;
+  constexpr int per_thread = 500;
+  struct Ran {
+    int thread;
+    int sequence;
+    std::thread::id on;
+  };
+  std::vector<Ran> ran;  // touched on the UI thread only
+  const std::shared_ptr<Poster> poster = test.toolkit->poster();
+  auto post_many = [&](int thread) {
+    for (int sequence = 0; sequence < per_thread; ++sequence) {
+      poster->post([&ran, thread, sequence] {
+        ran.push_back({thread, sequence, std::this_thread::get_id()});
+      });
+    }
+  };
+  std::thread first(post_many, 1);
+  std::thread second(post_many, 2);
+  first.join();
+  second.join();
+  poster->post([&] { test.window->destroy(); });
+  test.toolkit->run();
+
+  ASSERT_EQ(ran.size(), 2u * per_thread);
+  int next[3] = {0, 0, 0};
+  for (const Ran& call : ran) {
+    EXPECT_EQ(call.sequence, next[call.thread]++) << "thread " << call.thread;
+    EXPECT_EQ(call.on, std::this_thread::get_id());
+  }
+}
+
+TEST(Toolkit, PostedCallsKeepTheirOrderWhileOneOfThemShowsADialog) {
+  TestWindow test;
+  std::vector<std::string> order;
+  std::function<void()> close_dialog = [&] {
+    if (const HWND dialog = find_thread_dialog()) {
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    } else {
+      test.toolkit->after(20ms, close_dialog);  // not up yet
+    }
+  };
+  const std::shared_ptr<Poster> poster = test.toolkit->poster();
+  poster->post([&] {
+    order.push_back("A starts");
+    test.window->show_message(MessageKind::info, "测试完成", "已完成一次：删除→确认");
+    order.push_back("A ends");
+    test.window->destroy();
+  });
+  poster->post([&] { order.push_back("B"); });
+  poster->post([&] {
+    order.push_back("C");
+    test.toolkit->after(50ms, close_dialog);  // the dialog that A waits in
+  });
+  poster->post([&] { order.push_back("D"); });
+  test.toolkit->run();
+  EXPECT_EQ(order, (std::vector<std::string>{"A starts", "B", "C", "D", "A ends"}));
+}
+
+TEST(Toolkit, PostingAfterTheLoopHasEndedDoesNothing) {
+  std::shared_ptr<Poster> poster;
+  std::atomic<int> ran{0};
+  {
+    TestWindow test;
+    poster = test.toolkit->poster();
+    poster->post([&] { test.window->destroy(); });
+    test.toolkit->run();
+    std::thread late([&] { poster->post([&] { ++ran; }); });
+    late.join();
+    pump_for(100ms);
+  }
+  // The toolkit is gone too; a worker may still hold the poster.
+  std::thread later([&] { poster->post([&] { ++ran; }); });
+  later.join();
+  pump_for(100ms);
+  EXPECT_EQ(ran, 0);
+}
+
+TEST(Toolkit, TimersFireOnceEachInTheOrderOfTheirDelays) {
+  TestWindow test;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point started = Clock::now();
+  std::vector<std::pair<std::string, Clock::duration>> fired;
+  test.toolkit->after(120ms, [&] { fired.emplace_back("long", Clock::now() - started); });
+  test.toolkit->after(40ms, [&] { fired.emplace_back("short", Clock::now() - started); });
+  test.toolkit->after(400ms, [&] { test.window->destroy(); });
+  test.toolkit->run();
+
+  ASSERT_EQ(fired.size(), 2u);
+  EXPECT_EQ(fired[0].first, "short");
+  EXPECT_EQ(fired[1].first, "long");
+  // Windows timers tick in steps of up to 16 ms; they may not fire much early.
+  EXPECT_GE(fired[0].second, 30ms);
+  EXPECT_GE(fired[1].second, 110ms);
+}
+
+TEST(Toolkit, AnErrorInACallbackIsReportedAndTheLoopGoesOn) {
+  TestWindow test;
+  int ran_after_errors = 0;
+  test.window->build(one_button([] { throw std::runtime_error("button failed"); }));
+  const HWND button = children_of(test.handle()).at(0);
+  test.toolkit->poster()->post([] { throw std::runtime_error("posted call failed"); });
+  test.toolkit->after(10ms, [] { throw std::logic_error("timer failed"); });
+  test.toolkit->after(60ms, [&] {
+    SendMessageW(button, BM_CLICK, 0, 0);
+    ++ran_after_errors;
+  });
+  test.toolkit->after(120ms, [&] {
+    ++ran_after_errors;
+    test.window->destroy();
+  });
+  test.toolkit->run();
+  EXPECT_EQ(ran_after_errors, 2);
+}
+
+TEST(Toolkit, MessagesAreModalDialogsOwnedByTheWindowWithTheirKindsIcon) {
+  const struct {
+    MessageKind kind;
+    LPCWSTR system_icon;
+    const char* title;
+    const char* text;
+    const wchar_t* wide_title;
+    const wchar_t* wide_text;
+  } cases[] = {
+      {MessageKind::info, IDI_INFORMATION, "测试完成", "已完成一次：删除→确认", L"测试完成",
+       L"已完成一次：删除→确认"},
+      {MessageKind::warning, IDI_WARNING, "缺少坐标", "请先记录删除与确认两个坐标（F6/F7）。",
+       L"缺少坐标", L"请先记录删除与确认两个坐标（F6/F7）。"},
+      {MessageKind::error, IDI_ERROR, "错误", "鼠标位于屏幕角落，已紧急停止。", L"错误",
+       L"鼠标位于屏幕角落，已紧急停止。"},
+  };
+  for (const auto& message : cases) {
+    SCOPED_TRACE(message.title);
+    TestWindow test;
+    test.window->set_fixed_size(520, 470);
+    const HWND main_window = test.handle();
+    DialogSeen seen;
+    std::function<void()> look_for_dialog = [&] {
+      if (const HWND dialog = find_thread_dialog()) {
+        seen = inspect_and_close(dialog, main_window);
+      } else {
+        test.toolkit->after(20ms, look_for_dialog);  // not up yet
+      }
+    };
+    test.toolkit->poster()->post([&] {
+      test.toolkit->after(20ms, look_for_dialog);
+      test.window->show_message(message.kind, message.title, message.text);
+      test.window->destroy();
+    });
+    test.toolkit->run();
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.owner, main_window);
+    EXPECT_FALSE(seen.owner_enabled) << "modal: the window waits for the dialog";
+    EXPECT_EQ(seen.title, message.wide_title);
+    EXPECT_EQ(seen.text, message.wide_text);
+    EXPECT_EQ(seen.icon, LoadIconW(nullptr, message.system_icon));
+  }
+}
+
+}  // namespace
+}  // namespace tavori::win32
