@@ -91,6 +91,17 @@ class EndToEndTest : public ::testing::Test {
     }
   }
 
+  // A run of many rounds with no countdown, under way once its first click landed.
+  void start_long_run(const std::vector<std::pair<Field, std::string>>& more_fields = {}) {
+    record_both();
+    std::vector<std::pair<Field, std::string>> fields = {{Field::loop_count, "50"}};
+    fields.insert(fields.end(), more_fields.begin(), more_fields.end());
+    fields.emplace_back(Field::countdown, "0");
+    set_fields(fields);
+    press("F8");
+    ASSERT_EQ(presses(1, 5s).size(), 1u);
+  }
+
   std::vector<ButtonEvent> presses(size_t count, std::chrono::milliseconds timeout) {
     std::vector<ButtonEvent> result;
     const auto give_up = Clock::now() + timeout;
@@ -148,10 +159,7 @@ TEST_F(EndToEndTest, RunClicksTheRecordedPointsInOrderWithTheAskedSpacing) {
 }
 
 TEST_F(EndToEndTest, F9DuringARunEndsItBeforeTheNextRound) {
-  record_both();
-  set_fields({{Field::loop_count, "50"}, {Field::countdown, "0"}});
-  press("F8");
-  ASSERT_EQ(presses(1, 5s).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(start_long_run());
   press("F9");
   const auto rest = presses(1, 2s);  // the round in progress finishes
   ASSERT_EQ(rest.size(), 1u);
@@ -160,19 +168,13 @@ TEST_F(EndToEndTest, F9DuringARunEndsItBeforeTheNextRound) {
 }
 
 TEST_F(EndToEndTest, PointerPushedIntoACornerStopsTheRunWithoutAnotherClick) {
-  record_both();
-  set_fields({{Field::loop_count, "50"}, {Field::step_delay, "0.5"}, {Field::countdown, "0"}});
-  press("F8");
-  ASSERT_EQ(presses(1, 5s).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(start_long_run({{Field::step_delay, "0.5"}}));
   xdotool({"mousemove", "0", "0"});
   expect_no_more_presses(2s);
 }
 
 TEST_F(EndToEndTest, ClosingTheWindowDuringARunEndsTheProgramAtOnce) {
-  record_both();
-  set_fields({{Field::loop_count, "50"}, {Field::countdown, "0"}});
-  press("F8");
-  ASSERT_EQ(presses(1, 5s).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(start_long_run());
   const auto asked = Clock::now();
   ASSERT_EQ(run_command({SEND_CLOSE_REQUEST_PATH, window_id_}, 5s, on_display()), 0);
   const auto status = tavori_->wait(1s);
@@ -183,10 +185,7 @@ TEST_F(EndToEndTest, ClosingTheWindowDuringARunEndsTheProgramAtOnce) {
 }
 
 TEST_F(EndToEndTest, LosingTheXServerMidRunEndsTheProgramWithAMessage) {
-  record_both();
-  set_fields({{Field::loop_count, "50"}, {Field::countdown, "0"}});
-  press("F8");
-  ASSERT_EQ(presses(1, 5s).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(start_long_run());
   server_->kill_now();
   const auto status = tavori_->wait(1s);
   ASSERT_TRUE(status) << "still running a second after the X server went away";
