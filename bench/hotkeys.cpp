@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-constexpr auto kPause = 300ms;  // the interval of each run, F9 falls inside it
+constexpr auto pause_between_rounds = 300ms;  // the interval of each run, F9 falls inside it
 
 struct Latencies {
   std::vector<double> received_ms;
@@ -89,7 +89,8 @@ void measure_one_cycle(BenchDesktop& desktop, TimedClickLogger& logger, std::mt1
   // Somewhere in the pause, well after the round's own repaints.
   std::this_thread::sleep_for(100ms + std::chrono::milliseconds(random() % 50));
   desktop.press_key(XK_F9);
-  const std::vector<TimedEvent> stopped = events_until(logger, round_done + kPause + 250ms);
+  const std::vector<TimedEvent> stopped =
+      events_until(logger, round_done + pause_between_rounds + 250ms);
   const std::size_t f9 = index_of_key(stopped, "f9");
   results.stop.add(stopped[f9], first_after(stopped, f9, TimedEvent::Kind::damage, "repaint"));
   results.stops_honoured += only(stopped, TimedEvent::Kind::press).empty() ? 1 : 0;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ctime>
 
-namespace tavori {
+namespace tavori::linux_desktop {
 namespace {
 
 constexpr long nanoseconds_per_second = 1'000'000'000;
@@ -50,9 +50,12 @@ class LinuxPreciseWait final : public PreciseWait {
 };
 
 }  // namespace
+}  // namespace tavori::linux_desktop
+
+namespace tavori {
 
 std::shared_ptr<PreciseWait> make_precise_wait() {
-  return std::make_shared<LinuxPreciseWait>();
+  return std::make_shared<linux_desktop::LinuxPreciseWait>();
 }
 
 }  // namespace tavori

@@ -10,8 +10,8 @@
 
 #include "platform/callback_guard.h"
 #include "platform/qt/pack_layout.h"
-#include "platform/qt/qt_text.h"
 #include "platform/qt/spin_field.h"
+#include "platform/qt/text.h"
 #include "platform/qt/text_label.h"
 
 namespace tavori::qt {

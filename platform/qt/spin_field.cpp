@@ -8,7 +8,7 @@
 
 #include "platform/callback_guard.h"
 #include "platform/qt/char_width.h"
-#include "platform/qt/qt_text.h"
+#include "platform/qt/text.h"
 #include "platform/spin_step.h"
 
 namespace tavori::qt {

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "platform/qt/char_width.h"
-#include "platform/qt/qt_text.h"
+#include "platform/qt/text.h"
 
 namespace tavori::qt {
 

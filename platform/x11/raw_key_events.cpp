@@ -7,14 +7,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/x11/x_connection.h"
-#include "platform/x11/x_errors.h"
+#include "platform/x11/connection.h"
+#include "platform/x11/errors.h"
 
 namespace tavori::x11 {
 
 namespace {
 
-constexpr std::string_view kUnableTo = "监听全局热键";
+constexpr std::string_view unable_to = "监听全局热键";
 
 // XInput 2.1 is where raw events reach the root window whatever grabs are active.
 bool server_has_xinput_2_1(Display* display, int& opcode) {
@@ -74,7 +74,7 @@ std::optional<RepeatTiming> repeat_of_code(Display* display, int keycode) {
 int select_raw_key_events(Display* display) {
   int opcode = 0;
   if (!server_has_xinput_2_1(display, opcode)) {
-    throw_missing_extension("XInput 2.1", kUnableTo);
+    throw_missing_extension("XInput 2.1", unable_to);
   }
   unsigned char mask_bits[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(mask_bits, XI_RawKeyPress);

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <chrono>
 
-#include "platform/qt/qt_window.h"
+#include "platform/qt/window.h"
 
 namespace tavori::qt_test {
 

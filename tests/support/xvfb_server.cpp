@@ -16,24 +16,25 @@ namespace tavori::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kStartTimeout = std::chrono::seconds(10);
-constexpr auto kStopTimeout = std::chrono::seconds(3);
+constexpr auto start_timeout = std::chrono::seconds(10);
+constexpr auto stop_timeout = std::chrono::seconds(3);
 
 std::vector<std::string> xvfb_command(int display_fd, const std::vector<std::string>& extra) {
-  std::vector<std::string> command = {
-      "Xvfb", "-displayfd", std::to_string(display_fd), "-screen", "0",
-      std::to_string(XvfbServer::kWidth) + "x" + std::to_string(XvfbServer::kHeight) + "x24",
-      "-nolisten", "tcp",
-      // Without it the server resets whenever its last
-      // client leaves, dropping a test's settings.
-      "-noreset"};
+  std::vector<std::string> command = {"Xvfb", "-displayfd", std::to_string(display_fd), "-screen",
+                                      "0",
+                                      std::to_string(XvfbServer::screen_width) + "x" +
+                                          std::to_string(XvfbServer::screen_height) + "x24",
+                                      "-nolisten", "tcp",
+                                      // Without it the server resets whenever its last
+                                      // client leaves, dropping a test's settings.
+                                      "-noreset"};
   command.insert(command.end(), extra.begin(), extra.end());
   return command;
 }
 
 // Xvfb writes the display number it chose, then a newline, once it listens.
 std::string read_display_number(int fd) {
-  const Clock::time_point deadline = Clock::now() + kStartTimeout;
+  const Clock::time_point deadline = Clock::now() + start_timeout;
   std::string text;
   while (text.find('\n') == std::string::npos) {
     const auto left =
@@ -117,9 +118,9 @@ void XvfbServer::stop(int signal) {
     return;
   }
   kill(pid_, signal);
-  if (!wait_for_exit(pid_, kStopTimeout)) {
+  if (!wait_for_exit(pid_, stop_timeout)) {
     kill(pid_, SIGKILL);
-    wait_for_exit(pid_, kStopTimeout);
+    wait_for_exit(pid_, stop_timeout);
   }
   pid_ = -1;
 }

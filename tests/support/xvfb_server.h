@@ -11,8 +11,8 @@ namespace tavori::testing {
 // (-displayfd), one 1280x800 screen, no TCP. Stopped when the object goes.
 class XvfbServer {
  public:
-  static constexpr int kWidth = 1280;
-  static constexpr int kHeight = 800;
+  static constexpr int screen_width = 1280;
+  static constexpr int screen_height = 800;
 
   // `extra_arguments` go to Xvfb as they are, e.g. {"-extension", "XTEST"}.
   // Throws std::runtime_error when Xvfb does not come up within 10 seconds.

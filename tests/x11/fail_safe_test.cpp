@@ -28,12 +28,13 @@ class FailSafeTest : public PrivateDisplayTest {
     PrivateDisplayTest::TearDown();
   }
 
-  const std::vector<ScreenPos> corners_ = {{0, 0}, {kRight, 0}, {0, kBottom}, {kRight, kBottom}};
+  const std::vector<ScreenPos> corners_ = {
+      {0, 0}, {right_edge, 0}, {0, bottom_edge}, {right_edge, bottom_edge}};
   std::shared_ptr<Mouse> mouse_;
 };
 
 TEST_F(FailSafeTest, EachCornerStopsMovesAndClicksWhenTheUserPutThePointerThere) {
-  ClickLogger logger({0, 0, XvfbServer::kWidth, XvfbServer::kHeight});
+  ClickLogger logger({0, 0, XvfbServer::screen_width, XvfbServer::screen_height});
   for (const ScreenPos corner : corners_) {
     SCOPED_TRACE(::testing::PrintToString(corner));
     user_moves_pointer_to({640, 400});
@@ -47,10 +48,15 @@ TEST_F(FailSafeTest, EachCornerStopsMovesAndClicksWhenTheUserPutThePointerThere)
 }
 
 TEST_F(FailSafeTest, PixelsBesideACornerDoNotStop) {
-  const ScreenPos near_corners[] = {
-      {1, 0},       {0, 1},           {kRight - 1, 0},       {kRight, 1},
-      {1, kBottom}, {0, kBottom - 1}, {kRight - 1, kBottom}, {kRight, kBottom - 1},
-      {640, 0}};
+  const ScreenPos near_corners[] = {{1, 0},
+                                    {0, 1},
+                                    {right_edge - 1, 0},
+                                    {right_edge, 1},
+                                    {1, bottom_edge},
+                                    {0, bottom_edge - 1},
+                                    {right_edge - 1, bottom_edge},
+                                    {right_edge, bottom_edge - 1},
+                                    {640, 0}};
   for (const ScreenPos pointer : near_corners) {
     SCOPED_TRACE(::testing::PrintToString(pointer));
     user_moves_pointer_to(pointer);
@@ -60,7 +66,7 @@ TEST_F(FailSafeTest, PixelsBesideACornerDoNotStop) {
 }
 
 TEST_F(FailSafeTest, ATargetInACornerStaysClickableAfterTheProgramsOwnMove) {
-  ClickLogger logger({0, 0, XvfbServer::kWidth, XvfbServer::kHeight});
+  ClickLogger logger({0, 0, XvfbServer::screen_width, XvfbServer::screen_height});
   for (const ScreenPos corner : corners_) {
     SCOPED_TRACE(::testing::PrintToString(corner));
     ASSERT_NO_THROW(mouse_->move_to(corner));
@@ -75,7 +81,7 @@ TEST_F(FailSafeTest, ATargetInACornerStaysClickableAfterTheProgramsOwnMove) {
 
 TEST_F(FailSafeTest, TheUserPushingIntoAnotherCornerAfterTheProgramsMoveStops) {
   mouse_->move_to({0, 0});
-  user_moves_pointer_to({kRight, kBottom});
+  user_moves_pointer_to({right_edge, bottom_edge});
   EXPECT_THROW(mouse_->left_click(), FailSafeError);
 }
 
@@ -91,7 +97,7 @@ TEST_F(FailSafeTest, TheErrorCarriesTheMessageForTheUser) {
 
 TEST_F(PrivateDisplayTest, WithoutTheFailSafeCornersStopNothing) {
   const std::shared_ptr<Mouse> mouse = make_mouse();
-  for (const ScreenPos corner : {ScreenPos{0, 0}, ScreenPos{kRight, kBottom}}) {
+  for (const ScreenPos corner : {ScreenPos{0, 0}, ScreenPos{right_edge, bottom_edge}}) {
     user_moves_pointer_to(corner);
     EXPECT_NO_THROW(mouse->left_click());
     EXPECT_NO_THROW(mouse->move_to({640, 400}));

@@ -10,13 +10,13 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = HeldHotkeyRepeat::Clock;
 
-const RepeatTiming kTiming{milliseconds(500), milliseconds(40)};
+const RepeatTiming timing{milliseconds(500), milliseconds(40)};
 const Clock::time_point t0{};
 
 TEST(HeldHotkeyRepeat, RepeatsAfterTheDelayThenAtTheIntervalUntilReleased) {
   HeldHotkeyRepeat repeat;
   EXPECT_EQ(repeat.next_due(), std::nullopt);
-  repeat.pressed(Key::f6, kTiming, t0);
+  repeat.pressed(Key::f6, timing, t0);
   EXPECT_EQ(repeat.next_due(), t0 + milliseconds(500));
   EXPECT_EQ(repeat.take_due(t0 + milliseconds(499)), std::nullopt);
   EXPECT_EQ(repeat.take_due(t0 + milliseconds(500)), Key::f6);
@@ -37,14 +37,14 @@ TEST(HeldHotkeyRepeat, TheLastKeyPressedIsTheOneThatRepeats) {
     std::optional<Key> repeating;
   };
   const Case cases[] = {
-      {"another hotkey takes over", Key::f7, kTiming, Key::f7},
+      {"another hotkey takes over", Key::f7, timing, Key::f7},
       {"any other key ends it", Key::other, std::nullopt, std::nullopt},
       {"a hotkey the server does not repeat ends it", Key::f8, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeldHotkeyRepeat repeat;
-    repeat.pressed(Key::f6, kTiming, t0);
+    repeat.pressed(Key::f6, timing, t0);
     repeat.pressed(c.second_key, c.second_timing, t0 + milliseconds(100));
     EXPECT_EQ(repeat.take_due(t0 + milliseconds(700)), c.repeating);
   }
@@ -52,15 +52,15 @@ TEST(HeldHotkeyRepeat, TheLastKeyPressedIsTheOneThatRepeats) {
 
 TEST(HeldHotkeyRepeat, ReleasingAKeyThatNoLongerRepeatsChangesNothing) {
   HeldHotkeyRepeat repeat;
-  repeat.pressed(Key::f6, kTiming, t0);
-  repeat.pressed(Key::f7, kTiming, t0 + milliseconds(100));
+  repeat.pressed(Key::f6, timing, t0);
+  repeat.pressed(Key::f7, timing, t0 + milliseconds(100));
   repeat.released(Key::f6);
   EXPECT_EQ(repeat.take_due(t0 + milliseconds(600)), Key::f7);
 }
 
 TEST(HeldHotkeyRepeat, AfterFallingBehindItGoesOnAtTheIntervalWithoutABurst) {
   HeldHotkeyRepeat repeat;
-  repeat.pressed(Key::f9, kTiming, t0);
+  repeat.pressed(Key::f9, timing, t0);
   const Clock::time_point late = t0 + milliseconds(3000);
   EXPECT_EQ(repeat.take_due(late), Key::f9);
   EXPECT_EQ(repeat.take_due(late), std::nullopt);

@@ -33,7 +33,7 @@ class MouseTest : public PrivateDisplayTest {
 
   // A window over the whole screen, so every pixel is somewhere to click.
   ClickLogger full_screen_logger() {
-    return ClickLogger({0, 0, XvfbServer::kWidth, XvfbServer::kHeight});
+    return ClickLogger({0, 0, XvfbServer::screen_width, XvfbServer::screen_height});
   }
 
   std::shared_ptr<Mouse> mouse_;
@@ -41,8 +41,10 @@ class MouseTest : public PrivateDisplayTest {
 
 TEST_F(MouseTest, MovesLandOnTheExactPixelAndClicksArriveThere) {
   ClickLogger logger = full_screen_logger();
-  const ScreenPos targets[] = {{0, 0}, {kRight, kBottom}, {kRight, 0}, {0, kBottom}, {640, 400},
-                               {1, 1}, {812, 455},        {3, 797}};
+  const ScreenPos targets[] = {{0, 0},          {right_edge, bottom_edge},
+                               {right_edge, 0}, {0, bottom_edge},
+                               {640, 400},      {1, 1},
+                               {812, 455},      {3, 797}};
   for (const ScreenPos target : targets) {
     SCOPED_TRACE(::testing::PrintToString(target));
     mouse_->move_to(target);
@@ -71,22 +73,22 @@ TEST_F(MouseTest, ReadingThePositionFromAnotherThreadDisturbsNoMoveOrClick) {
   std::thread reader([&] {
     while (!done) {
       const ScreenPos at = mouse_->position();
-      if (at.x < 0 || at.x > kRight || at.y < 0 || at.y > kBottom) {
+      if (at.x < 0 || at.x > right_edge || at.y < 0 || at.y > bottom_edge) {
         ++readings_off_screen;
       }
     }
   });
-  constexpr int kClicks = 100;
-  for (int i = 0; i < kClicks; ++i) {
+  constexpr int click_count = 100;
+  for (int i = 0; i < click_count; ++i) {
     mouse_->move_to({10 + i * 12, 700 - i * 6});
     mouse_->left_click();
   }
   done = true;
   reader.join();
 
-  const std::vector<ButtonEvent> events = logger.events(2 * kClicks, seconds(10));
-  ASSERT_EQ(events.size(), 2u * kClicks);
-  for (int i = 0; i < kClicks; ++i) {
+  const std::vector<ButtonEvent> events = logger.events(2 * click_count, seconds(10));
+  ASSERT_EQ(events.size(), 2u * click_count);
+  for (int i = 0; i < click_count; ++i) {
     for (const ButtonEvent& event : {events[2 * i], events[2 * i + 1]}) {
       EXPECT_EQ((ScreenPos{event.x, event.y}), (ScreenPos{10 + i * 12, 700 - i * 6})) << i;
     }
@@ -108,13 +110,13 @@ TEST_F(MouseTest, TargetsOffTheScreenEndWhereTheServerConfinesThemWithoutWrappin
   };
   const Case cases[] = {
       {{-5, -5}, {0, 0}},
-      {{1280, 800}, {kRight, kBottom}},
-      {{5000, 300}, {kRight, 300}},
-      {{65536 + 100, 400}, {kRight, 400}},       // 16-bit wrap would give x = 100
-      {{-65536 + 100, 400}, {0, 400}},           // 16-bit wrap would give x = 100
-      {{70000, 65536 + 50}, {kRight, kBottom}},  // wrap would give y = 50
-      {{INT_MAX, INT_MIN}, {kRight, 0}},         // wrap would give (-1, 0) -> (0, 0)
-      {{INT_MIN, INT_MAX}, {0, kBottom}},
+      {{1280, 800}, {right_edge, bottom_edge}},
+      {{5000, 300}, {right_edge, 300}},
+      {{65536 + 100, 400}, {right_edge, 400}},           // 16-bit wrap would give x = 100
+      {{-65536 + 100, 400}, {0, 400}},                   // 16-bit wrap would give x = 100
+      {{70000, 65536 + 50}, {right_edge, bottom_edge}},  // wrap would give y = 50
+      {{INT_MAX, INT_MIN}, {right_edge, 0}},             // wrap would give (-1, 0) -> (0, 0)
+      {{INT_MIN, INT_MAX}, {0, bottom_edge}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.target));

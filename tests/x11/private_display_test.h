@@ -31,8 +31,8 @@ namespace tavori::testing {
 // at the result.
 class PrivateDisplayTest : public ::testing::Test {
  protected:
-  static constexpr int kRight = XvfbServer::kWidth - 1;
-  static constexpr int kBottom = XvfbServer::kHeight - 1;
+  static constexpr int right_edge = XvfbServer::screen_width - 1;
+  static constexpr int bottom_edge = XvfbServer::screen_height - 1;
 
   void SetUp() override {
     server_ = std::make_unique<XvfbServer>(xvfb_arguments());

@@ -15,18 +15,14 @@
 
 #include "platform/desktop_corners.h"
 #include "platform/mouse.h"
-#include "platform/x11/x_connection.h"
-#include "platform/x11/x_errors.h"
-#include "platform/x11/x_monitors.h"
+#include "platform/x11/connection.h"
+#include "platform/x11/errors.h"
+#include "platform/x11/monitors.h"
 
-namespace tavori {
-
+namespace tavori::x11 {
 namespace {
 
-using x11::DisplayPtr;
-using x11::XErrorTrap;
-
-constexpr std::string_view kUnableTo = "模拟鼠标操作";
+constexpr std::string_view unable_to = "模拟鼠标操作";
 
 bool server_has_xtest(Display* display) {
   int event_base = 0;
@@ -114,7 +110,7 @@ class X11Mouse final : public Mouse {
   // after this connection did; taking them back keeps a lost server a clean
   // exit with this program's message.
   std::unique_lock<std::mutex> begin_operation() {
-    x11::claim_x_error_handlers();
+    claim_x_error_handlers();
     return std::unique_lock(mutex_);
   }
 
@@ -156,19 +152,26 @@ class X11Mouse final : public Mouse {
 
   std::mutex mutex_;
   DisplayPtr display_;
-  x11::MonitorLayout monitors_;
+  MonitorLayout monitors_;
   bool fail_safe_ = false;
   std::optional<ScreenPos> last_move_;
 };
 
-}  // namespace
-
-std::shared_ptr<Mouse> make_mouse() {
-  DisplayPtr display = x11::open_display(kUnableTo);
+std::shared_ptr<Mouse> open_xtest_mouse() {
+  DisplayPtr display = open_display(unable_to);
   if (!server_has_xtest(display.get())) {
-    x11::throw_missing_extension("XTest 扩展", kUnableTo);
+    throw_missing_extension("XTest 扩展", unable_to);
   }
   return std::make_shared<X11Mouse>(std::move(display));
+}
+
+}  // namespace
+}  // namespace tavori::x11
+
+namespace tavori {
+
+std::shared_ptr<Mouse> make_mouse() {
+  return x11::open_xtest_mouse();
 }
 
 }  // namespace tavori

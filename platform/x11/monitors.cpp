@@ -1,4 +1,4 @@
-#include "platform/x11/x_monitors.h"
+#include "platform/x11/monitors.h"
 
 #include <X11/extensions/Xrandr.h>
 

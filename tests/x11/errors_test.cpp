@@ -6,32 +6,32 @@
 
 #include <X11/Xlib.h>
 
-#include "platform/x11/x_connection.h"
-#include "platform/x11/x_errors.h"
+#include "platform/x11/connection.h"
+#include "platform/x11/errors.h"
 #include "tests/x11/private_display_test.h"
 
 namespace tavori::testing {
 namespace {
 
 // A window id no client created: destroying it is a BadWindow error.
-constexpr Window kNoSuchWindow = 0x3fffff;
+constexpr Window no_such_window = 0x3fffff;
 
 TEST_F(PrivateDisplayTest, AnErrorTrapCatchesTheErrorsOfItsOwnConnectionOnly) {
   const x11::DisplayPtr connection = x11::open_display("测试");
   const x11::DisplayPtr other = x11::open_display("测试");
   x11::XErrorTrap trap(connection.get());
-  XDestroyWindow(other.get(), kNoSuchWindow);
+  XDestroyWindow(other.get(), no_such_window);
   XSync(other.get(), False);
   EXPECT_EQ(trap.first_error(), 0);
 
-  XDestroyWindow(connection.get(), kNoSuchWindow);
+  XDestroyWindow(connection.get(), no_such_window);
   XSync(connection.get(), False);
   EXPECT_EQ(trap.first_error(), BadWindow);
 }
 
 TEST_F(PrivateDisplayTest, AnErrorOutsideAnyTrapDoesNotEndTheProcess) {
   const x11::DisplayPtr connection = x11::open_display("测试");
-  XDestroyWindow(connection.get(), kNoSuchWindow);
+  XDestroyWindow(connection.get(), no_such_window);
   XSync(connection.get(), False);
   // Xlib's own handler would have ended the process before this line.
   EXPECT_EQ(XPending(connection.get()), 0);

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_window.h"
+#include "platform/qt/window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,7 +8,7 @@
 
 #include "platform/callback_guard.h"
 #include "platform/qt/layout_renderer.h"
-#include "platform/qt/qt_text.h"
+#include "platform/qt/text.h"
 
 namespace tavori::qt {
 

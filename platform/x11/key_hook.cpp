@@ -16,25 +16,22 @@
 
 #include "platform/callback_guard.h"
 #include "platform/key_hook.h"
+#include "platform/x11/connection.h"
 #include "platform/x11/raw_key_events.h"
 #include "platform/x11/wake_signal.h"
-#include "platform/x11/x_connection.h"
 
-namespace tavori {
-
+namespace tavori::x11 {
 namespace {
-
-using x11::DisplayPtr;
 
 // What the hook thread works with. The thread keeps it alive, so a stop
 // requested from inside the callback cannot pull it away under the thread.
 struct ListeningSession {
   DisplayPtr display;
   int xinput_opcode = 0;
-  x11::WakeSignal wake;
+  WakeSignal wake;
   std::atomic<bool> stopping{false};
   std::function<void(Key)> on_press;
-  x11::HeldHotkeyRepeat repeat;
+  HeldHotkeyRepeat repeat;
 };
 
 void deliver(ListeningSession& session, Key key) {
@@ -47,8 +44,8 @@ void handle_pending_key_events(ListeningSession& session) {
   while (!session.stopping && XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
-    const std::optional<x11::RawKeyEvent> key_event =
-        x11::read_raw_key_event(display, session.xinput_opcode, event);
+    const std::optional<RawKeyEvent> key_event =
+        read_raw_key_event(display, session.xinput_opcode, event);
     if (!key_event) {
       continue;
     }
@@ -56,13 +53,13 @@ void handle_pending_key_events(ListeningSession& session) {
       session.repeat.released(key_event->key);
       continue;
     }
-    session.repeat.pressed(key_event->key, key_event->repeat, x11::HeldHotkeyRepeat::Clock::now());
+    session.repeat.pressed(key_event->key, key_event->repeat, HeldHotkeyRepeat::Clock::now());
     deliver(session, key_event->key);
   }
 }
 
 void deliver_due_repeat(ListeningSession& session) {
-  if (const std::optional<Key> key = session.repeat.take_due(x11::HeldHotkeyRepeat::Clock::now());
+  if (const std::optional<Key> key = session.repeat.take_due(HeldHotkeyRepeat::Clock::now());
       key && !session.stopping) {
     deliver(session, *key);
   }
@@ -75,7 +72,7 @@ int poll_timeout_ms(const ListeningSession& session) {
     return -1;
   }
   const auto wait =
-      std::chrono::ceil<std::chrono::milliseconds>(*due - x11::HeldHotkeyRepeat::Clock::now());
+      std::chrono::ceil<std::chrono::milliseconds>(*due - HeldHotkeyRepeat::Clock::now());
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
 }
 
@@ -115,8 +112,8 @@ class X11KeyHook final : public KeyHook {
       throw std::runtime_error("全局热键监听已经在运行。");
     }
     auto session = std::make_shared<ListeningSession>();
-    session->display = x11::open_display("监听全局热键");
-    session->xinput_opcode = x11::select_raw_key_events(session->display.get());
+    session->display = open_display("监听全局热键");
+    session->xinput_opcode = select_raw_key_events(session->display.get());
     session->on_press = std::move(on_press);
     try {
       thread_ = std::thread(listen, session);
@@ -158,9 +155,12 @@ class X11KeyHook final : public KeyHook {
 };
 
 }  // namespace
+}  // namespace tavori::x11
+
+namespace tavori {
 
 std::shared_ptr<KeyHook> make_key_hook() {
-  return std::make_shared<X11KeyHook>();
+  return std::make_shared<x11::X11KeyHook>();
 }
 
 }  // namespace tavori

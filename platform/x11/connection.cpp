@@ -1,9 +1,9 @@
-#include "platform/x11/x_connection.h"
+#include "platform/x11/connection.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "platform/x11/x_errors.h"
+#include "platform/x11/errors.h"
 
 namespace tavori::x11 {
 

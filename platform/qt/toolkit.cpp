@@ -1,4 +1,4 @@
-#include "platform/qt/qt_toolkit.h"
+#include "platform/qt/toolkit.h"
 
 #include <QTimer>
 
@@ -6,8 +6,8 @@
 #include "platform/qt/cjk_font.h"
 #include "platform/qt/display_check.h"
 #include "platform/qt/display_loss.h"
-#include "platform/qt/qt_window.h"
 #include "platform/qt/theme.h"
+#include "platform/qt/window.h"
 
 namespace tavori::qt {
 

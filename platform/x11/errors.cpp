@@ -1,4 +1,4 @@
-#include "platform/x11/x_errors.h"
+#include "platform/x11/errors.h"
 
 #include "platform/linux/display_lost.h"
 
