@@ -2,7 +2,6 @@
 #include <climits>
 #include <random>
 
-#include "app/click_round.h"
 #include "app/tavori_app.h"
 
 namespace tavori {
@@ -30,38 +29,6 @@ RandomDraw system_random_draw() {
     std::lock_guard lock(generator->mutex);
     return std::uniform_int_distribution<long long>(low, high)(generator->engine);
   };
-}
-
-ScreenPos with_jitter(ScreenPos pos, long long jitter, const RandomDraw& draw) {
-  if (jitter <= 0) {
-    return pos;
-  }
-  const long long jx = draw(-jitter, jitter);
-  const long long jy = draw(-jitter, jitter);
-  return {offset_within_int(pos.x, jx), offset_within_int(pos.y, jy)};
-}
-
-void move_and_click(RunShared& shared, ScreenPos target, double delay_before) {
-  shared.wait->wait(delay_before);
-  shared.mouse->move_to(target);
-  shared.mouse->left_click();
-}
-
-void do_one_round(RunShared& shared) {
-  const double step_delay = shared.store.read_seconds(Setting::step_delay);
-  const long long jitter = shared.store.read_integer(Setting::jitter_px);
-  // Each target is read when its click is aimed, so a target recorded again
-  // during a run applies from its next click.
-  const auto first = shared.store.delete_target();
-  if (!first) {
-    throw std::runtime_error("删除按钮坐标未记录。");
-  }
-  move_and_click(shared, with_jitter(*first, jitter, shared.draw), step_delay);
-  const auto second = shared.store.confirm_target();
-  if (!second) {
-    throw std::runtime_error("确认按钮坐标未记录。");
-  }
-  move_and_click(shared, with_jitter(*second, jitter, shared.draw), step_delay);
 }
 
 std::optional<ScreenPos> TavoriApp::pos_delete() const {
@@ -98,16 +65,36 @@ bool TavoriApp::_check_ready() {
   return false;
 }
 
-ScreenPos TavoriApp::_with_jitter(ScreenPos pos, long long jitter) {
-  return with_jitter(pos, jitter, shared_->draw);
+ScreenPos TavoriApp::_with_jitter(ScreenPos pos, long long jitter, const RandomDraw& draw) {
+  if (jitter <= 0) {
+    return pos;
+  }
+  const long long jx = draw(-jitter, jitter);
+  const long long jy = draw(-jitter, jitter);
+  return {offset_within_int(pos.x, jx), offset_within_int(pos.y, jy)};
 }
 
-void TavoriApp::_move_and_click(int x, int y, double delay_before) {
-  move_and_click(*shared_, {x, y}, delay_before);
+void TavoriApp::_move_and_click(RunShared& shared, ScreenPos target, double delay_before) {
+  shared.wait->wait(delay_before);
+  shared.mouse->move_to(target);
+  shared.mouse->left_click();
 }
 
-void TavoriApp::_do_one_round() {
-  do_one_round(*shared_);
+void TavoriApp::_do_one_round(RunShared& shared) {
+  const double step_delay = shared.store.read_seconds(Setting::step_delay);
+  const long long jitter = shared.store.read_integer(Setting::jitter_px);
+  // Each target is read when its click is aimed, so a target recorded again
+  // during a run applies from its next click.
+  const auto first = shared.store.delete_target();
+  if (!first) {
+    throw std::runtime_error("删除按钮坐标未记录。");
+  }
+  _move_and_click(shared, _with_jitter(*first, jitter, shared.draw), step_delay);
+  const auto second = shared.store.confirm_target();
+  if (!second) {
+    throw std::runtime_error("确认按钮坐标未记录。");
+  }
+  _move_and_click(shared, _with_jitter(*second, jitter, shared.draw), step_delay);
 }
 
 void TavoriApp::test_once() {
@@ -115,7 +102,7 @@ void TavoriApp::test_once() {
     return;
   }
   try {
-    _do_one_round();
+    _do_one_round(*shared_);
   } catch (const std::exception& error) {
     root.show_message(MessageKind::error, "错误", error.what());
     return;

@@ -5,14 +5,18 @@
 
 namespace tavori {
 
-void TavoriApp::_start_hotkeys() {
+// Without the hook F6 to F9 are dead while the buttons still work; the user
+// learns why from the status line, which nothing else has written yet.
+void TavoriApp::_start_hotkeys(std::shared_ptr<KeyHook> hook) {
   try {
-    key_hook_->start([this](Key key) { on_press(key); });
-    hotkey_listener = key_hook_;
+    hook->start([this](Key key) { on_press(key); });
   } catch (const std::exception& error) {
-    // The buttons still work; the window's hint covers keys that never arrive.
-    std::fprintf(stderr, "tavori: 全局热键不可用：%s\n", error.what());
+    const std::string reason = std::string("全局热键不可用：") + error.what();
+    std::fprintf(stderr, "tavori: %s\n", reason.c_str());
+    _status(reason);
+    return;
   }
+  hotkey_listener = std::move(hook);
 }
 
 void TavoriApp::on_press(Key key) {

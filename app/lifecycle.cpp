@@ -11,9 +11,9 @@ namespace tavori {
 TavoriApp::TavoriApp(Window& root_window, Facilities facilities)
     : shared_(std::make_shared<RunShared>()),
       toolkit_(facilities.toolkit),
+      launch_thread_(std::move(facilities.launch_thread)),
       root(root_window),
-      running(shared_->running),
-      key_hook_(std::move(facilities.key_hook)) {
+      running(shared_->running) {
   shared_->mouse = std::move(facilities.mouse);
   shared_->wait = std::move(facilities.wait);
   shared_->poster = toolkit_.poster();
@@ -22,14 +22,14 @@ TavoriApp::TavoriApp(Window& root_window, Facilities facilities)
   root.set_title(std::string("Tavori  ") + TAVORI_PUBLISHER_URL);
   root.set_fixed_size(520, 470);
 
-  delete_var = std::make_shared<BoundText>("未记录");
-  confirm_var = std::make_shared<BoundText>("未记录");
+  delete_var = std::make_shared<BoundText>(not_recorded);
+  confirm_var = std::make_shared<BoundText>(not_recorded);
   for (Setting setting : all_settings) {
     setting_var(setting) = bind_setting(setting);
   }
 
   _build_ui();
-  _start_hotkeys();
+  _start_hotkeys(std::move(facilities.key_hook));
   root.on_close_request([this] { on_close(); });
 }
 

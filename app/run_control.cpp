@@ -1,39 +1,52 @@
 #include <chrono>
+#include <cstdio>
 #include <exception>
 
-#include "app/click_round.h"
 #include "app/tavori_app.h"
 
 namespace tavori {
 namespace {
 
-constexpr const char* idle_status = "状态：空闲";
-
 std::string round_status(long long round, long long total) {
   return "第 " + std::to_string(round) + "/" + std::to_string(total) + " 轮…";
 }
 
+std::string error_status(const char* what) {
+  return std::string("错误：") + what;
+}
+
 }  // namespace
 
-bool TavoriApp::is_idle() const {
-  return !counting_down_ && !running && !worker_alive_;
+ThreadLauncher detached_thread_launcher() {
+  return [](std::function<void()> body) {
+    std::thread thread(std::move(body));
+    const std::thread::id id = thread.get_id();
+    thread.detach();
+    return id;
+  };
 }
 
 void TavoriApp::start() {
-  if (!is_idle()) {
+  if (phase() != RunPhase::idle) {
     return;
   }
   if (!_check_ready()) {
     return;
   }
-  // A countdown that cannot be read ends the request here; the error goes
-  // to the event loop's report and the program stays idle.
-  const long long countdown = shared_->store.read_integer(Setting::countdown);
+  long long countdown = 0;
+  try {
+    countdown = shared_->store.read_integer(Setting::countdown);
+  } catch (const std::exception& error) {
+    // The request ends here and the program stays idle; the user reads why.
+    std::fprintf(stderr, "tavori: %s\n", error.what());
+    show_error(error);
+    return;
+  }
   if (countdown <= 0) {
     launch_worker();
     return;
   }
-  counting_down_ = true;
+  phase_ = RunPhase::counting_down;
   _status("倒计时 " + std::to_string(countdown) + " 秒后开始…把窗口切到目标软件");
   root.repaint_now();
   count_down(countdown);
@@ -49,22 +62,29 @@ void TavoriApp::count_down(long long remaining) {
       count_down(remaining - 1);
       return;
     }
-    counting_down_ = false;
     launch_worker();
   });
 }
 
 void TavoriApp::launch_worker() {
+  // Up before the thread exists: the worker tests the flag before its first round.
   running = true;
-  worker_alive_ = true;
-  std::thread worker(&TavoriApp::_run_worker, shared_, this);
-  worker_thread = worker.get_id();
-  worker.detach();
+  try {
+    worker_thread = launch_thread_([shared = shared_, this] { _run_worker(shared, this); });
+  } catch (const std::exception& error) {
+    // No worker: back to idle, so the next start request is heard.
+    running = false;
+    phase_ = RunPhase::idle;
+    show_error(error);
+    return;
+  }
+  phase_ = RunPhase::running;
   _status("运行中…(F9 停止 / 鼠标移角落急停)");
 }
 
 void TavoriApp::stop() {
   if (running.exchange(false)) {
+    phase_ = RunPhase::stopping;
     _status("准备停止…");
   }
 }
@@ -83,7 +103,7 @@ void TavoriApp::_run_worker(std::shared_ptr<RunShared> shared, TavoriApp* app) {
         break;
       }
       post_status(round_status(round, total));
-      do_one_round(*shared);
+      _do_one_round(*shared);
       if (round < total) {
         shared->wait->wait(shared->store.read_seconds(Setting::loop_delay));
       }
@@ -91,9 +111,9 @@ void TavoriApp::_run_worker(std::shared_ptr<RunShared> shared, TavoriApp* app) {
   } catch (const FailSafeError&) {
     final_status = "已急停（移动到屏幕角落）。";
   } catch (const std::exception& error) {
-    final_status = std::string("错误：") + error.what();
+    final_status = error_status(error.what());
   } catch (...) {
-    final_status = "错误：未知错误";
+    final_status = error_status("未知错误");
   }
   shared->running = false;
   shared->poster->post([app, final_status] { app->end_run(final_status); });
@@ -102,8 +122,12 @@ void TavoriApp::_run_worker(std::shared_ptr<RunShared> shared, TavoriApp* app) {
 // The UI thread counts the run as over only here, so a new start cannot slip
 // in between the worker's last status and its end.
 void TavoriApp::end_run(const std::string& final_status) {
-  worker_alive_ = false;
+  phase_ = RunPhase::idle;
   _status(final_status);
+}
+
+void TavoriApp::show_error(const std::exception& error) {
+  _status(error_status(error.what()));
 }
 
 }  // namespace tavori

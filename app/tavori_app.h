@@ -84,6 +84,11 @@ struct RunShared {
   RandomDraw draw;
 };
 
+// Starts `body` on a background thread that nobody waits for and returns the
+// thread's id. Throws (std::system_error) when no thread can be had.
+using ThreadLauncher = std::function<std::thread::id(std::function<void()> body)>;
+ThreadLauncher detached_thread_launcher();
+
 // The outside facilities the program drives, handed in so tests can use fakes.
 struct Facilities {
   Toolkit& toolkit;
@@ -91,10 +96,19 @@ struct Facilities {
   std::shared_ptr<KeyHook> key_hook;
   std::shared_ptr<PreciseWait> wait;
   RandomDraw draw = system_random_draw();
+  ThreadLauncher launch_thread = detached_thread_launcher();
 };
 
 // "{x}, {y}", as a recorded target is shown.
 std::string target_label(ScreenPos pos);
+
+// What the status line and the target labels show before anything happened.
+inline constexpr const char* idle_status = "状态：空闲";
+inline constexpr const char* not_recorded = "未记录";
+
+// Where the run control stands. Kept on the UI thread: a run counts as over
+// only when its worker's last posted call has run there.
+enum class RunPhase { idle, counting_down, running, stopping };
 
 class TavoriApp {
  public:
@@ -102,7 +116,7 @@ class TavoriApp {
   TavoriApp(const TavoriApp&) = delete;
   TavoriApp& operator=(const TavoriApp&) = delete;
 
-  // What the user can do.
+  // What the user can do, from the window's buttons and the hotkeys.
   void capture_delete();
   void capture_confirm();
   void start();
@@ -112,32 +126,45 @@ class TavoriApp {
   // Runs on the key hook's thread.
   void on_press(Key key);
 
-  // The steps behind them.
+ private:
+  friend class TavoriAppTestAccess;  // tests/core/app_access.h
+
+  // The steps behind the actions.
   void _build_ui();
-  void _start_hotkeys();
+  void _start_hotkeys(std::shared_ptr<KeyHook> hook);
   void _status(const std::string& text);
   bool _check_ready();
-  ScreenPos _with_jitter(ScreenPos pos, long long jitter);
-  void _move_and_click(int x, int y, double delay_before);
-  void _do_one_round();
+  // The round works on nothing but what a worker shares, so the test round on
+  // the UI thread and a run's worker take the very same steps.
+  static ScreenPos _with_jitter(ScreenPos pos, long long jitter, const RandomDraw& draw);
+  static void _move_and_click(RunShared& shared, ScreenPos target, double delay_before);
+  static void _do_one_round(RunShared& shared);
   // A run's worker: it owns a share of `shared` and reaches the window only
   // through calls posted to the UI thread, so it may outlive the window.
   static void _run_worker(std::shared_ptr<RunShared> shared, TavoriApp* app);
 
+  RunPhase phase() const { return phase_; }
   std::optional<ScreenPos> pos_delete() const;
   std::optional<ScreenPos> pos_confirm() const;
-  // No countdown, no run and no worker still finishing.
-  bool is_idle() const;
 
- private:
+  std::shared_ptr<BoundText> bind_setting(Setting setting);
+  std::shared_ptr<BoundText>& setting_var(Setting setting);
+  void record_delete(ScreenPos pos);
+  void record_confirm(ScreenPos pos);
+  void count_down(long long remaining);
+  void launch_worker();
+  void end_run(const std::string& final_status);
+  void show_error(const std::exception& error);
+
   std::shared_ptr<RunShared> shared_;  // first: `running` below refers into it
   Toolkit& toolkit_;
+  ThreadLauncher launch_thread_;
+  RunPhase phase_ = RunPhase::idle;
 
- public:
   Window& root;
   std::atomic<bool>& running;
   std::optional<std::thread::id> worker_thread;
-  std::shared_ptr<KeyHook> hotkey_listener;
+  std::shared_ptr<KeyHook> hotkey_listener;  // set once the hook has started
   std::shared_ptr<BoundText> delete_var;
   std::shared_ptr<BoundText> confirm_var;
   std::shared_ptr<BoundText> loop_count_var;
@@ -146,19 +173,6 @@ class TavoriApp {
   std::shared_ptr<BoundText> jitter_px_var;
   std::shared_ptr<BoundText> countdown_var;
   std::shared_ptr<BoundText> status_var;
-
- private:
-  std::shared_ptr<BoundText> bind_setting(Setting setting);
-  std::shared_ptr<BoundText>& setting_var(Setting setting);
-  void record_delete(ScreenPos pos);
-  void record_confirm(ScreenPos pos);
-  void count_down(long long remaining);
-  void launch_worker();
-  void end_run(const std::string& final_status);
-
-  std::shared_ptr<KeyHook> key_hook_;
-  bool counting_down_ = false;  // UI thread only, like the two below
-  bool worker_alive_ = false;
 };
 
 }  // namespace tavori

@@ -95,7 +95,7 @@ void TavoriApp::_build_ui() {
                                     button(
                                         "测试单轮", [this] { test_once(); }, button_gap)})});
 
-  status_var = std::make_shared<BoundText>("状态：空闲");
+  status_var = std::make_shared<BoundText>(idle_status);
   LayoutNode status = bound_label(status_var, 0, {12, 2, 12, 0});
   status.colour = "#555555";
 

@@ -12,11 +12,11 @@
 #include <cstring>
 #include <memory>
 
-#include "app/click_round.h"
 #include "app/tavori_app.h"
 #include "bench/markdown_reporter.h"
 #include "platform/mouse.h"
 #include "platform/precise_wait.h"
+#include "tests/core/app_access.h"
 #include "tests/fakes/fake_mouse.h"
 #include "tests/fakes/fake_toolkit.h"
 #include "tests/fakes/fake_wait.h"
@@ -49,7 +49,7 @@ void BM_RoundOnFakes(benchmark::State& state) {
   shared->store.set_delete_target({812, 455});
   shared->store.set_confirm_target({1003, 322});
   for (auto _ : state) {
-    tavori::do_one_round(*shared);
+    tavori::TavoriAppTestAccess::do_one_round(*shared);
   }
 }
 BENCHMARK(BM_RoundOnFakes)->Iterations(100000);

@@ -1,9 +1,12 @@
 #include "platform/qt/window.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QVBoxLayout>
 
 #include "platform/callback_guard.h"
@@ -40,6 +43,7 @@ RootWidget::RootWidget() {
   // The window's size is the program's to set; content that needs more is
   // cut off at the bottom rather than growing the window.
   content->setSizeConstraint(QLayout::SetNoConstraint);
+  QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 void RootWidget::on_close_request(std::function<void()> handler) {
@@ -48,9 +52,40 @@ void RootWidget::on_close_request(std::function<void()> handler) {
 
 void RootWidget::closeEvent(QCloseEvent* event) {
   event->ignore();
+  request_close();
+}
+
+void RootWidget::request_close() {
   if (close_request_handler_) {
     run_guarded(close_request_handler_);
   }
+}
+
+// Sees every event of the X connection (other platforms pass other types).
+bool RootWidget::nativeEventFilter(const QByteArray& event_type, void* message, qintptr*) {
+  if (event_type != "xcb_generic_event_t") {
+    return false;
+  }
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  const int kind = event->response_type & ~0x80;
+  if (kind == XCB_DESTROY_NOTIFY) {
+    const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+    // internalWinId() is 0 until the window exists and after Qt destroyed it itself.
+    const WId own = internalWinId();
+    if (own != 0 && destroyed->window == own && lost_window_ == 0) {
+      lost_window_ = own;
+      // Outside Qt's event dispatch, like any close request.
+      QMetaObject::invokeMethod(
+          this, [this] { request_close(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+  // Qt goes on drawing into the lost window until the loop ends; the X errors
+  // that earns say nothing new.
+  if (kind == 0 && lost_window_ != 0) {
+    return reinterpret_cast<const xcb_generic_error_t*>(event)->resource_id == lost_window_;
+  }
+  return false;
 }
 
 QtWindow::QtWindow(std::shared_ptr<EventLoop> loop)
@@ -115,7 +150,7 @@ void QtWindow::show_message(MessageKind kind, const std::string& title, const st
 }
 
 void QtWindow::destroy() {
-  if (root_) {
+  if (root_ && !root_->native_window_lost()) {
     root_->hide();  // not close(): that would ask the close request handler again
   }
   loop_->end();

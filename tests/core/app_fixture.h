@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/tavori_app.h"
+#include "tests/core/app_access.h"
 #include "tests/fakes/action_log.h"
 #include "tests/fakes/fake_key_hook.h"
 #include "tests/fakes/fake_mouse.h"
@@ -21,7 +22,6 @@ inline void PrintTo(const ScreenPos& pos, std::ostream* out) {
 
 namespace tavori::testing {
 
-inline const std::string idle_status = "状态：空闲";
 inline const std::string running_status = "运行中…(F9 停止 / 鼠标移角落急停)";
 inline const std::string fail_safe_status = "已急停（移动到屏幕角落）。";
 
@@ -34,7 +34,7 @@ class AppTest : public ::testing::Test {
   ~AppTest() override {
     wait->release_all();
     if (app) {
-      toolkit.pump_until([&] { return app->is_idle(); });
+      toolkit.pump_until([&] { return is_idle(); });
     }
     app.reset();
     // The worker holds a share of the mouse until it has ended; once the
@@ -42,11 +42,14 @@ class AppTest : public ::testing::Test {
     expect_worker_gone();
   }
 
-  void make_app(RandomDraw draw) {
-    app =
-        std::make_unique<TavoriApp>(*root, Facilities{toolkit, mouse, hook, wait, std::move(draw)});
-    app->status_var->observe([this](const std::string& text) { statuses.push_back(text); });
+  void make_app(RandomDraw draw, ThreadLauncher launch_thread = detached_thread_launcher()) {
+    app = std::make_unique<TavoriApp>(
+        *root, Facilities{toolkit, mouse, hook, wait, std::move(draw), std::move(launch_thread)});
+    inside().status_var()->observe([this](const std::string& text) { statuses.push_back(text); });
   }
+
+  TavoriAppTestAccess inside() const { return TavoriAppTestAccess(*app); }
+  bool is_idle() const { return inside().phase() == RunPhase::idle; }
 
   void record_targets(ScreenPos first, ScreenPos second) {
     mouse->set_position(first);
@@ -59,10 +62,10 @@ class AppTest : public ::testing::Test {
     window.type(setting_info(setting).caption, text);
   }
 
-  std::string status() const { return app->status_var->get(); }
+  std::string status() const { return inside().status_var()->get(); }
 
   bool run_to_idle() {
-    return toolkit.pump_until([&] { return app->is_idle(); });
+    return toolkit.pump_until([&] { return is_idle(); });
   }
 
   void expect_worker_gone() {

@@ -61,7 +61,7 @@ TEST_F(ClickRoundTest, JitterOfOneReachesEveryOffsetOnBothAxesIndependently) {
   type(Setting::jitter_px, "1");
   type(Setting::step_delay, "0");
   for (int i = 0; i < 200; ++i) {
-    app->_do_one_round();
+    inside().do_one_round();
   }
   std::set<std::pair<int, int>> offsets;
   for (ScreenPos click : mouse->clicks()) {
@@ -75,10 +75,10 @@ TEST_F(ClickRoundTest, JitterOfOneReachesEveryOffsetOnBothAxesIndependently) {
 
 TEST_F(ClickRoundTest, HugeJitterNeverOverflowsAPosition) {
   make_app([](long long, long long high) { return high; });
-  EXPECT_EQ(app->_with_jitter({INT_MAX - 1, INT_MIN + 1}, INT_MAX), (ScreenPos{INT_MAX, 0}));
+  EXPECT_EQ(inside().with_jitter({INT_MAX - 1, INT_MIN + 1}, INT_MAX), (ScreenPos{INT_MAX, 0}));
   make_app([](long long low, long long) { return low; });
-  EXPECT_EQ(app->_with_jitter({INT_MIN + 1, 5}, INT_MAX), (ScreenPos{INT_MIN, 5 - INT_MAX}));
-  EXPECT_EQ(app->_with_jitter({7, 8}, -4), (ScreenPos{7, 8}));
+  EXPECT_EQ(inside().with_jitter({INT_MIN + 1, 5}, INT_MAX), (ScreenPos{INT_MIN, 5 - INT_MAX}));
+  EXPECT_EQ(inside().with_jitter({7, 8}, -4), (ScreenPos{7, 8}));
 }
 
 TEST_F(ClickRoundTest, BothSettingsAreReadBeforeAnythingMoves) {

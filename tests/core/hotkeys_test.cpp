@@ -9,16 +9,16 @@ TEST_F(HotkeyTest, F6AndF7ReadThePointerAtThePressAndStoreOnTheUiThread) {
   mouse->set_position({812, 455});
   hook->press(Key::f6);
   mouse->set_position({1, 1});  // moved on before the UI thread got to it
-  EXPECT_FALSE(app->pos_delete()) << "stored only on the UI thread";
+  EXPECT_FALSE(inside().pos_delete()) << "stored only on the UI thread";
   toolkit.pump();
-  EXPECT_EQ(app->pos_delete(), (ScreenPos{812, 455}));
-  EXPECT_EQ(app->delete_var->get(), "812, 455");
+  EXPECT_EQ(inside().pos_delete(), (ScreenPos{812, 455}));
+  EXPECT_EQ(inside().delete_var()->get(), "812, 455");
 
   mouse->set_position({-3, 7});
   hook->press(Key::f7);
   toolkit.pump();
-  EXPECT_EQ(app->pos_confirm(), (ScreenPos{-3, 7}));
-  EXPECT_EQ(app->confirm_var->get(), "-3, 7");
+  EXPECT_EQ(inside().pos_confirm(), (ScreenPos{-3, 7}));
+  EXPECT_EQ(inside().confirm_var()->get(), "-3, 7");
 }
 
 TEST_F(HotkeyTest, F8StartsAndF9StopsLikeTheButtons) {
@@ -33,7 +33,7 @@ TEST_F(HotkeyTest, F8StartsAndF9StopsLikeTheButtons) {
   wait->hold();
   hook->press(Key::f8);
   toolkit.pump();
-  EXPECT_TRUE(app->running);
+  EXPECT_TRUE(inside().running());
   ASSERT_TRUE(wait->wait_until_entered(1));  // round 1 has begun
   hook->press(Key::f8);                      // ignored while running
   hook->press(Key::f9);
@@ -86,7 +86,7 @@ TEST_F(HotkeyTest, OtherKeysAndFailingHandlersDoNothing) {
   mouse->fail_position_reads();
   hook->press(Key::f6);  // the error stays on the hook thread and is dropped
   EXPECT_EQ(toolkit.pump(), 0u);
-  EXPECT_FALSE(app->pos_delete());
+  EXPECT_FALSE(inside().pos_delete());
   hook->press(Key::f9);  // the hook goes on delivering
   EXPECT_EQ(toolkit.pump(), 1u);
 }

@@ -15,7 +15,7 @@ class LifetimeTest : public AppTest {
   void close_and_destroy() {
     window.request_close();
     EXPECT_TRUE(window.destroyed);
-    EXPECT_FALSE(app->running) << "closing asks the run to stop";
+    EXPECT_FALSE(inside().running()) << "closing asks the run to stop";
     EXPECT_EQ(hook->stops(), 1);
     app.reset();
   }

@@ -1,3 +1,5 @@
+#include <system_error>
+
 #include "tests/core/app_fixture.h"
 
 namespace tavori::testing {
@@ -25,8 +27,8 @@ TEST_F(RunControlTest, OneRoundRunsWithoutPauseAndEndsIdle) {
   EXPECT_EQ(statuses, (Strings{running_status, "第 1/1 轮…", idle_status}));
   EXPECT_EQ(wait->asked(), (std::vector<double>{0.3, 0.3}));
   EXPECT_EQ(mouse->clicks().size(), 2u);
-  EXPECT_TRUE(app->worker_thread.has_value());
-  EXPECT_FALSE(app->running);
+  EXPECT_TRUE(inside().worker_thread().has_value());
+  EXPECT_FALSE(inside().running());
 }
 
 TEST_F(RunControlTest, RoundsAlternateWithPausesAndCountOnTheStatusLine) {
@@ -53,7 +55,7 @@ TEST_F(RunControlTest, CountdownCountsOneSecondPerStepThenStarts) {
   EXPECT_EQ(status(), "倒计时 2 秒…");
   toolkit.advance(1s);
   EXPECT_EQ(status(), "倒计时 1 秒…");
-  EXPECT_FALSE(app->running);
+  EXPECT_FALSE(inside().running());
   EXPECT_TRUE(mouse->actions().empty());
   toolkit.advance(1s);
   ASSERT_TRUE(run_to_idle());
@@ -66,33 +68,91 @@ TEST_F(RunControlTest, CountdownTypedBeyondItsRangeCountsAsTyped) {
   window.click("开始(F8)");
   toolkit.advance(29s);
   EXPECT_EQ(status(), "倒计时 1 秒…");
-  EXPECT_FALSE(app->running);
+  EXPECT_FALSE(inside().running());
   toolkit.advance(1s);
   EXPECT_TRUE(run_to_idle());
 }
 
-TEST_F(RunControlTest, UnreadableCountdownLeavesTheProgramIdleAndGoesToStderr) {
-  type(Setting::countdown, "abc");
-  ::testing::internal::CaptureStderr();
-  window.click("开始(F8)");
-  const std::string report = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(report.find("启动倒计时(秒)「abc」不是有效的数字。"), std::string::npos);
-  EXPECT_TRUE(window.dialogs.empty());
-  EXPECT_TRUE(app->is_idle());
-  EXPECT_EQ(status(), idle_status);
+// The button and F8 alike: no dialog, the program stays idle, and the reason
+// shows on the status line as well as on stderr.
+TEST_F(RunControlTest, UnreadableCountdownSaysWhyAndLeavesTheProgramIdle) {
+  const struct {
+    const char* typed;
+    bool by_hotkey;
+    std::string reason;
+  } cases[] = {{"abc", false, "启动倒计时(秒)「abc」不是有效的数字。"},
+               {"", true, "启动倒计时(秒)为空，请填写数字。"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    type(Setting::countdown, c.typed);
+    ::testing::internal::CaptureStderr();
+    if (c.by_hotkey) {
+      hook->press(Key::f8);
+      toolkit.pump();
+    } else {
+      window.click("开始(F8)");
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tavori: " + c.reason + "\n");
+    EXPECT_EQ(status(), "错误：" + c.reason);
+    EXPECT_TRUE(window.dialogs.empty());
+    EXPECT_TRUE(is_idle());
+    EXPECT_FALSE(inside().running());
+  }
   type(Setting::countdown, "0");
   window.click("开始(F8)");
   EXPECT_TRUE(run_to_idle());
   EXPECT_EQ(mouse->clicks().size(), 2u);
 }
 
+// A launcher that fails the first `failures` times it is asked, as
+// std::thread does when the system has no thread to give.
+ThreadLauncher failing_launcher(int failures) {
+  auto left = std::make_shared<int>(failures);
+  return [left, real = detached_thread_launcher()](std::function<void()> body) {
+    if ((*left)-- > 0) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                              "线程创建失败");
+    }
+    return real(std::move(body));
+  };
+}
+
+// Straight from the start request, and at the end of a countdown.
+class WorkerThatCannotStart : public RunControlTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WorkerThatCannotStart, SaysWhyAndLeavesTheProgramReadyForTheNextStart) {
+  make_app(system_random_draw(), failing_launcher(1));
+  record_targets({10, 10}, {20, 20});
+  type(Setting::countdown, GetParam());
+  window.click("开始(F8)");
+  toolkit.advance(std::chrono::seconds(1));
+  const std::string reason =
+      std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                        "线程创建失败")
+          .what();
+  EXPECT_EQ(status(), "错误：" + reason);
+  EXPECT_TRUE(is_idle());
+  EXPECT_FALSE(inside().running());
+  EXPECT_FALSE(inside().worker_thread());
+  EXPECT_TRUE(mouse->actions().empty());
+
+  window.click("开始(F8)");  // heard, and this time the worker starts
+  toolkit.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(run_to_idle());
+  EXPECT_EQ(status(), idle_status);
+  EXPECT_EQ(mouse->clicks().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Countdown, WorkerThatCannotStart, ::testing::Values("0", "1"));
+
 TEST_F(RunControlTest, MissingTargetWarnsAndStartsNothing) {
   make_app(system_random_draw());
   window.click("开始(F8)");
   ASSERT_EQ(window.dialogs.size(), 1u);
   EXPECT_EQ(window.dialogs[0].title, "缺少坐标");
-  EXPECT_TRUE(app->is_idle());
-  EXPECT_FALSE(app->worker_thread);
+  EXPECT_TRUE(is_idle());
+  EXPECT_FALSE(inside().worker_thread());
 }
 
 TEST_F(RunControlTest, StopDuringThePauseBeforeTheLastRoundSkipsIt) {
@@ -175,7 +235,7 @@ TEST_F(RunControlTest, MouseFailuresEndTheRunWithTheirMessage) {
     ASSERT_TRUE(run_to_idle());
     EXPECT_EQ(status(), c.status);
     EXPECT_EQ(mouse->actions().size(), before + 4) << "nothing follows the failure";
-    EXPECT_FALSE(app->running);
+    EXPECT_FALSE(inside().running());
   }
 }
 

@@ -8,63 +8,49 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Follows the status line and fails on any step the run's phases do not
-// allow (say a round status before "运行中…", or a countdown during a run).
+// Reads the program's phase after everything that can change it (each
+// status change and each step) and fails on any step the phases do not allow,
+// such as a countdown during a run, or a run flag up with no run.
 class PhaseChecker {
  public:
-  void see(const std::string& status) {
-    const Phase next = phase_after(status);
-    if (!allowed(status, next)) {
-      violations.push_back(std::string(name(phase_)) + " -> " + status);
+  explicit PhaseChecker(TavoriAppTestAccess app) : app_(app) {}
+
+  void check() {
+    const RunPhase next = app_.phase();
+    if (!allowed(phase_, next)) {
+      violations.push_back(name(phase_) + " -> " + name(next));
+    }
+    if ((next == RunPhase::idle || next == RunPhase::counting_down) && app_.running()) {
+      violations.push_back("run flag up while " + name(next));
     }
     phase_ = next;
   }
   std::vector<std::string> violations;
 
  private:
-  enum class Phase { idle, counting, running, stopping };
-
-  static const char* name(Phase phase) {
-    constexpr const char* names[] = {"idle", "counting", "running", "stopping"};
-    return names[static_cast<int>(phase)];
-  }
+  static std::string name(RunPhase phase) { return ::testing::PrintToString(phase); }
 
   // The launch may come straight from idle when the countdown is 0.
-  Phase phase_after(const std::string& status) const {
-    if (status.starts_with("倒计时")) {
-      return Phase::counting;
+  static bool allowed(RunPhase from, RunPhase to) {
+    using enum RunPhase;
+    if (from == to) {
+      return true;
     }
-    if (status == running_status) {
-      return Phase::running;
-    }
-    if (status.starts_with("第 ")) {
-      // A round status posted just before a stop request shows after it.
-      return phase_ == Phase::stopping ? Phase::stopping : Phase::running;
-    }
-    if (status == "准备停止…") {
-      return Phase::stopping;
-    }
-    return Phase::idle;  // every ending: idle, emergency stop, error
-  }
-
-  bool allowed(const std::string& status, Phase next) const {
-    if (status == running_status) {
-      return phase_ == Phase::idle || phase_ == Phase::counting;
-    }
-    switch (next) {
-      case Phase::counting:
-        return phase_ == Phase::idle || phase_ == Phase::counting;
-      case Phase::running:
-        return phase_ == Phase::running;
-      case Phase::stopping:
-        return phase_ == Phase::running || phase_ == Phase::stopping;
-      case Phase::idle:
-        return phase_ == Phase::running || phase_ == Phase::stopping;
+    switch (from) {
+      case idle:
+        return to == counting_down || to == running;
+      case counting_down:
+        return to == running;
+      case running:
+        return to == stopping || to == idle;
+      case stopping:
+        return to == idle;
     }
     return false;
   }
 
-  Phase phase_ = Phase::idle;
+  TavoriAppTestAccess app_;
+  RunPhase phase_ = RunPhase::idle;
 };
 
 // Thread ids are reused once a thread has ended; this number never is.
@@ -94,8 +80,8 @@ TEST(Stress, RandomInterleavingsKeepOneWorkerAndAllowedPhases) {
     auto hook = std::make_shared<FakeKeyHook>();
     auto wait = std::make_shared<FakeWait>();
     auto app = std::make_unique<TavoriApp>(*root, Facilities{toolkit, mouse, hook, wait});
-    PhaseChecker phases;
-    app->status_var->observe([&](const std::string& status) { phases.see(status); });
+    PhaseChecker phases{TavoriAppTestAccess(*app)};
+    TavoriAppTestAccess(*app).status_var()->observe([&](const std::string&) { phases.check(); });
 
     // Who acts, in order: a worker that hit the emergency stop must never act
     // again, and no two workers may take turns.
@@ -150,6 +136,7 @@ TEST(Stress, RandomInterleavingsKeepOneWorkerAndAllowedPhases) {
         default:
           toolkit.pump();
       }
+      phases.check();
       window.dialogs.clear();
       if (chance(2)) {
         break;

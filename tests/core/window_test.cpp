@@ -10,16 +10,16 @@ TEST_F(WindowTest, FreshStartShowsDefaultsAndNothingRecorded) {
   EXPECT_EQ(window.width, 520);
   EXPECT_EQ(window.height, 470);
   EXPECT_FALSE(window.resizable);
-  EXPECT_EQ(app->delete_var->get(), "未记录");
-  EXPECT_EQ(app->confirm_var->get(), "未记录");
-  EXPECT_EQ(status(), idle_status);
-  EXPECT_FALSE(app->pos_delete());
-  EXPECT_FALSE(app->pos_confirm());
-  EXPECT_FALSE(app->running);
-  EXPECT_FALSE(app->worker_thread);
-  EXPECT_TRUE(app->is_idle());
+  EXPECT_EQ(inside().delete_var()->get(), "未记录");
+  EXPECT_EQ(inside().confirm_var()->get(), "未记录");
+  EXPECT_EQ(status(), "状态：空闲");
+  EXPECT_FALSE(inside().pos_delete());
+  EXPECT_FALSE(inside().pos_confirm());
+  EXPECT_FALSE(inside().running());
+  EXPECT_FALSE(inside().worker_thread());
+  EXPECT_TRUE(is_idle());
   EXPECT_TRUE(hook->started());
-  EXPECT_EQ(app->hotkey_listener, hook);
+  EXPECT_EQ(inside().hotkey_listener(), hook);
 }
 
 TEST_F(WindowTest, StackHoldsTheFiveItemsWithTheirPlacement) {
@@ -38,7 +38,7 @@ TEST_F(WindowTest, StackHoldsTheFiveItemsWithTheirPlacement) {
 
   const LayoutNode& status_line = stack.children[3];
   EXPECT_EQ(status_line.kind, NodeKind::label);
-  EXPECT_EQ(status_line.bound, app->status_var);
+  EXPECT_EQ(status_line.bound, inside().status_var());
   EXPECT_FALSE(status_line.stretch);
   EXPECT_EQ(status_line.margins, (Margins{12, 2, 12, 0}));
   EXPECT_EQ(status_line.colour, "#555555");
@@ -63,8 +63,8 @@ TEST_F(WindowTest, TargetRowsShowCaptionValueAndRecordButton) {
     const char* caption;
     std::shared_ptr<BoundText> value;
     const char* button;
-  } rows[] = {{"删除按钮坐标：", app->delete_var, "记录(F6)"},
-              {"确认按钮坐标：", app->confirm_var, "记录(F7)"}};
+  } rows[] = {{"删除按钮坐标：", inside().delete_var(), "记录(F6)"},
+              {"确认按钮坐标：", inside().confirm_var(), "记录(F7)"}};
   for (size_t i = 0; i < 2; ++i) {
     const LayoutNode& row = box.children[i];
     EXPECT_EQ(row.kind, NodeKind::row);
@@ -90,11 +90,11 @@ TEST_F(WindowTest, SettingsGridListsFiveFieldsWithRangesAndDefaults) {
     const char* shown;
     double from, to, step;
   } rows[] = {
-      {"循环次数：", app->loop_count_var, "1", 1, 99999, 1},
-      {"点击前延时(秒)：", app->step_delay_var, "0.3", 0, 10, 0.1},
-      {"每轮间隔(秒)：", app->loop_delay_var, "0.8", 0, 60, 0.1},
-      {"随机抖动(像素)：", app->jitter_px_var, "0", 0, 50, 1},
-      {"启动倒计时(秒)：", app->countdown_var, "3", 0, 10, 1},
+      {"循环次数：", inside().setting_var(Setting::loop_count), "1", 1, 99999, 1},
+      {"点击前延时(秒)：", inside().setting_var(Setting::step_delay), "0.3", 0, 10, 0.1},
+      {"每轮间隔(秒)：", inside().setting_var(Setting::loop_delay), "0.8", 0, 60, 0.1},
+      {"随机抖动(像素)：", inside().setting_var(Setting::jitter_px), "0", 0, 50, 1},
+      {"启动倒计时(秒)：", inside().setting_var(Setting::countdown), "3", 0, 10, 1},
   };
   ASSERT_EQ(grid.children.size(), 10u);
   for (int r = 0; r < 5; ++r) {
@@ -140,11 +140,11 @@ TEST_F(WindowTest, RecordButtonsStoreThePointerAndShowIt) {
   for (const auto& c : cases) {
     mouse->set_position(c.pos);
     window.click("记录(F6)");
-    EXPECT_EQ(app->pos_delete(), c.pos);
-    EXPECT_EQ(app->delete_var->get(), c.shown);
+    EXPECT_EQ(inside().pos_delete(), c.pos);
+    EXPECT_EQ(inside().delete_var()->get(), c.shown);
     window.click("记录(F7)");
-    EXPECT_EQ(app->pos_confirm(), c.pos);
-    EXPECT_EQ(app->confirm_var->get(), c.shown);
+    EXPECT_EQ(inside().pos_confirm(), c.pos);
+    EXPECT_EQ(inside().confirm_var()->get(), c.shown);
   }
   EXPECT_TRUE(mouse->actions().empty()) << "recording moves nothing";
 }
@@ -156,7 +156,7 @@ TEST_F(WindowTest, CloseStopsTheHookAndDestroysTheWindowEvenWhenStoppingFails) {
   EXPECT_TRUE(window.destroyed);
 }
 
-TEST(WindowWithoutHotkeys, HookThatCannotStartLeavesTheWindowUsable) {
+TEST(WindowWithoutHotkeys, HookThatCannotStartSaysWhyOnTheStatusLine) {
   FakeToolkit toolkit;
   auto root = toolkit.create_window();
   auto hook = std::make_shared<FakeKeyHook>();
@@ -164,10 +164,13 @@ TEST(WindowWithoutHotkeys, HookThatCannotStartLeavesTheWindowUsable) {
   ::testing::internal::CaptureStderr();
   TavoriApp app(*root, Facilities{toolkit, std::make_shared<FakeMouse>(), hook,
                                   std::make_shared<FakeWait>()});
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("全局热键不可用"), std::string::npos);
-  EXPECT_EQ(app.hotkey_listener, nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tavori: 全局热键不可用：模拟的键盘钩子无法启动\n");
+  const LayoutNode& status_line = toolkit.window().content.children.at(3);
+  EXPECT_EQ(status_line.bound->get(), "全局热键不可用：模拟的键盘钩子无法启动");
+  EXPECT_EQ(TavoriAppTestAccess(app).hotkey_listener(), nullptr);
   toolkit.window().request_close();
-  EXPECT_EQ(hook->stops(), 0);
+  EXPECT_EQ(hook->stops(), 0) << "a hook that never started is not stopped";
   EXPECT_TRUE(toolkit.window().destroyed);
 }
 

@@ -198,6 +198,58 @@ TEST_F(EndToEndTest, LosingTheXServerMidRunEndsTheProgramWithAMessage) {
   EXPECT_NE(output.find("与 X 服务器的连接已断开"), std::string::npos) << output;
 }
 
+// Another program destroys Tavori's window outright (XDestroyWindow, as a
+// session tool or `xdotool windowclose` does). Nobody can see or stop Tavori
+// then, so it ends as a close would: no click after the window went, status 0.
+enum class DestroyedWhile { idle, counting_down, running };
+
+void PrintTo(DestroyedWhile when, std::ostream* out) {
+  constexpr const char* names[] = {"idle", "counting_down", "running"};
+  *out << names[static_cast<int>(when)];
+}
+
+class WindowDestroyedByAnotherProgram : public EndToEndTest,
+                                        public ::testing::WithParamInterface<DestroyedWhile> {
+ protected:
+  void bring_about(DestroyedWhile when) {
+    switch (when) {
+      case DestroyedWhile::idle:
+        return;
+      case DestroyedWhile::counting_down:
+        record_both();
+        set_fields({{Field::countdown, "2"}});
+        press("F8");
+        std::this_thread::sleep_for(500ms);  // well inside the count
+        return;
+      case DestroyedWhile::running:
+        // The next click is a second away when the window goes.
+        start_long_run({{Field::step_delay, "1.0"}});
+        return;
+    }
+  }
+};
+
+TEST_P(WindowDestroyedByAnotherProgram, EndsTheProgramLikeACloseWithNoClickAfter) {
+  ASSERT_NO_FATAL_FAILURE(bring_about(GetParam()));
+  const auto destroyed = Clock::now();
+  xdotool({"windowclose", window_id_});
+  const auto status = tavori_->wait(2s);
+  ASSERT_TRUE(status) << "still running two seconds after its window was destroyed";
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - destroyed);
+  EXPECT_LT(took, 1s) << "ended " << took.count() << " ms after the window went";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  // Longer than what was left of the countdown, and than the step delay.
+  expect_no_more_presses(2500ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(, WindowDestroyedByAnotherProgram,
+                         ::testing::Values(DestroyedWhile::idle, DestroyedWhile::counting_down,
+                                           DestroyedWhile::running),
+                         [](const auto& test_case) {
+                           return ::testing::PrintToString(test_case.param);
+                         });
+
 TEST(EndToEndWithoutDisplay, NoDisplayIsAClearMessageAndExitCodeOne) {
   ChildProcess::Options options;
   options.environment.emplace_back("DISPLAY", ":9999");

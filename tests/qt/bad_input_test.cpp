@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "app/tavori_app.h"
+#include "tests/core/app_access.h"
 #include "tests/fakes/fake_key_hook.h"
 #include "tests/fakes/fake_mouse.h"
 #include "tests/fakes/fake_wait.h"
@@ -93,12 +94,14 @@ class BadInputTest : public ToolkitTest, public ::testing::WithParamInterface<Ba
     waited.start();
     while (waited.elapsed() < 5000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      if (app->is_idle() && !app->running) {
+      if (inside().phase() == RunPhase::idle) {
         return true;
       }
     }
     return false;
   }
+
+  TavoriAppTestAccess inside() const { return TavoriAppTestAccess(*app); }
 
   std::shared_ptr<testing::FakeMouse> mouse;
   std::unique_ptr<TavoriApp> app;
@@ -109,7 +112,7 @@ TEST_P(BadInputTest, EndsTheRunWithItsMessageAndNoWrongClick) {
   type_into(input.caption, input.typed);
   button_captioned(root_widget(), "开始(F8)")->click();
   ASSERT_TRUE(run_to_idle());
-  EXPECT_EQ(app->status_var->get(), input.status);
+  EXPECT_EQ(inside().status_var()->get(), input.status);
   const auto clicks = mouse->clicks();
   EXPECT_EQ(clicks.size(), input.clicks);
   for (size_t i = 0; i < clicks.size(); ++i) {
@@ -138,18 +141,21 @@ TEST_F(BadInputTest, AnIntervalTypedBadEndsTheRunAfterTheRoundBeforeIt) {
   type_into("每轮间隔(秒)：", "x");
   button_captioned(root_widget(), "开始(F8)")->click();
   ASSERT_TRUE(run_to_idle());
-  EXPECT_EQ(app->status_var->get(), "错误：每轮间隔(秒)「x」不是有效的数字。");
+  EXPECT_EQ(inside().status_var()->get(), "错误：每轮间隔(秒)「x」不是有效的数字。");
   EXPECT_EQ(mouse->clicks().size(), 2u);
 }
 
-TEST_F(BadInputTest, ACountdownTypedBadStartsNothingAndReportsOnStderr) {
+TEST_F(BadInputTest, ACountdownTypedBadStartsNothingAndSaysWhy) {
   type_into("启动倒计时(秒)：", "inf");
   ::testing::internal::CaptureStderr();
   button_captioned(root_widget(), "开始(F8)")->click();
   const std::string report = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(report.find("启动倒计时(秒)「inf」不是有效的数字。"), std::string::npos) << report;
-  EXPECT_EQ(app->status_var->get(), "状态：空闲");
-  EXPECT_TRUE(app->is_idle());
+  const QLabel* status_line =
+      label_showing(root_widget(), "错误：启动倒计时(秒)「inf」不是有效的数字。");
+  ASSERT_NE(status_line, nullptr) << "the status line shows why";
+  EXPECT_TRUE(status_line->isVisible());
+  EXPECT_EQ(inside().phase(), RunPhase::idle);
   EXPECT_TRUE(mouse->actions().empty());
 }
 

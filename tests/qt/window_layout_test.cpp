@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/tavori_app.h"
+#include "tests/core/app_access.h"
 #include "tests/fakes/fake_key_hook.h"
 #include "tests/fakes/fake_mouse.h"
 #include "tests/fakes/fake_wait.h"
@@ -58,9 +59,10 @@ class ProgramShapedWindowTest : public ToolkitTest,
                                         Facilities{*toolkit, std::make_shared<testing::FakeMouse>(),
                                                    std::make_shared<testing::FakeKeyHook>(),
                                                    std::make_shared<testing::FakeWait>()});
-      delete_target = app->delete_var;
-      confirm_target = app->confirm_var;
-      status_text = app->status_var;
+      const TavoriAppTestAccess inside(*app);
+      delete_target = inside.delete_var();
+      confirm_target = inside.confirm_var();
+      status_text = inside.status_var();
     }
     show_window();
   }
