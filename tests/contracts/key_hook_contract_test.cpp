@@ -107,9 +107,9 @@ TEST_F(KeyHookContract, TellsF6ToF9ApartWhateverModifiersAreHeldAndAnyOtherKeyIs
     SCOPED_TRACE(c.typed);
     environment_->type(c.key, c.held);
     const std::vector<Key> keys = keys_once(seen + c.delivered.size(), 5s);
-    EXPECT_EQ(std::vector<Key>(keys.begin() + static_cast<long>(std::min(seen, keys.size())),
-                               keys.end()),
-              c.delivered)
+    EXPECT_EQ(
+        std::vector<Key>(keys.begin() + static_cast<long>(std::min(seen, keys.size())), keys.end()),
+        c.delivered)
         << "one delivery per press, none per release";
     seen = keys.size();
   }

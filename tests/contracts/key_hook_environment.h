@@ -34,8 +34,7 @@ class KeyHookEnvironment {
   // Waits until `done` holds or `timeout` has passed, doing meanwhile what
   // the system needs of the test's thread (Windows: handling its messages).
   // Returns whether `done` held.
-  virtual bool wait_until(const std::function<bool()>& done,
-                          std::chrono::milliseconds timeout) = 0;
+  virtual bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) = 0;
 
   // The threads this process has now, by the system's ids.
   virtual std::set<std::string> thread_ids() = 0;

@@ -76,10 +76,16 @@ void expect_emergency_stop(const std::function<void()>& act) {
 
 TEST_F(MouseContract, MovesLandOnTheExactPixelAndClicksArriveThere) {
   const std::unique_ptr<ClickFixture> fixture = full_desktop_fixture();
-  const ScreenPos targets[] = {
-      {0, 0},         {right_edge_, bottom_edge_}, {right_edge_, 0}, {0, bottom_edge_},
-      middle_,        {1, 1},                      {123, 456},       {812, 455},
-      {3, bottom_edge_ - 2}, {right_edge_ - 1, bottom_edge_ - 1}};
+  const ScreenPos targets[] = {{0, 0},
+                               {right_edge_, bottom_edge_},
+                               {right_edge_, 0},
+                               {0, bottom_edge_},
+                               middle_,
+                               {1, 1},
+                               {123, 456},
+                               {812, 455},
+                               {3, bottom_edge_ - 2},
+                               {right_edge_ - 1, bottom_edge_ - 1}};
   for (const ScreenPos target : targets) {
     SCOPED_TRACE(::testing::PrintToString(target));
     mouse_->move_to(target);

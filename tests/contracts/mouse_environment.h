@@ -29,8 +29,7 @@ class ClickFixture {
  public:
   virtual ~ClickFixture() = default;
   // The next `count` events; fewer when they stop coming for `timeout`.
-  virtual std::vector<ButtonEvent> events(std::size_t count,
-                                          std::chrono::milliseconds timeout) = 0;
+  virtual std::vector<ButtonEvent> events(std::size_t count, std::chrono::milliseconds timeout) = 0;
 };
 
 // What the mouse suite needs from the desktop a backend runs on: one monitor

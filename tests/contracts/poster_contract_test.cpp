@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
@@ -61,7 +60,7 @@ TEST_F(PosterContract, CallsPostedFromTwoThreadsAllRunOnTheUiThreadInEachThreads
   std::vector<std::pair<int, int>> ran;  // (thread, sequence), UI thread only
   int off_ui_thread = 0;
   const std::shared_ptr<Poster> poster = toolkit_->poster();
-  std::latch half_posted(2);
+  std::atomic<int> threads_half_way{0};
 
   auto post_all = [&, poster](int thread) {
     for (int i = 0; i < per_thread; ++i) {
@@ -70,7 +69,7 @@ TEST_F(PosterContract, CallsPostedFromTwoThreadsAllRunOnTheUiThreadInEachThreads
         ran.emplace_back(thread, i);
       });
       if (i == per_thread / 2) {
-        half_posted.count_down();
+        ++threads_half_way;
       }
     }
   };
@@ -81,7 +80,9 @@ TEST_F(PosterContract, CallsPostedFromTwoThreadsAllRunOnTheUiThreadInEachThreads
     second.join();
     poster->post([this] { window_->destroy(); });
   });
-  half_posted.wait();
+  while (threads_half_way < 2) {
+    std::this_thread::yield();
+  }
   run_loop();
   closer.join();
 

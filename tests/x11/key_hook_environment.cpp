@@ -2,7 +2,9 @@
 // as a user's keyboard would, and a window of the test's own that holds the
 // keyboard focus.
 
-#include "tests/contracts/key_hook_environment.h"
+// GoogleTest (through private_display.h) before Xlib: Xlib's macros (None,
+// Bool, Status) would break it.
+#include "tests/x11/private_display.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -11,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/x11/private_display.h"
+#include "tests/contracts/key_hook_environment.h"
 
 namespace tavori::contract {
 namespace {

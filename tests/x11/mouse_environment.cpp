@@ -21,7 +21,9 @@ class X11ClickFixture final : public ClickFixture {
     std::vector<ButtonEvent> events;
     for (const testing::ButtonEvent& logged : logger_.events(count, timeout)) {
       // The server reports buttons after the user's mapping: 1 is the primary.
-      events.push_back({logged.press, logged.button == 1, {logged.x, logged.y},
+      events.push_back({logged.press,
+                        logged.button == 1,
+                        {logged.x, logged.y},
                         std::chrono::milliseconds(logged.server_time_ms)});
     }
     return events;

@@ -29,9 +29,7 @@ class PrivateDisplayTest : public ::testing::Test {
 
   virtual std::vector<std::string> xvfb_arguments() const { return {}; }
 
-  void xdotool(const std::vector<std::string>& arguments) {
-    private_display_->xdotool(arguments);
-  }
+  void xdotool(const std::vector<std::string>& arguments) { private_display_->xdotool(arguments); }
   void user_moves_pointer_to(ScreenPos where) { private_display_->user_moves_pointer_to(where); }
   ScreenPos pointer_seen_by_test() { return private_display_->pointer(); }
 
