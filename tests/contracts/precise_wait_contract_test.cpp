@@ -56,18 +56,20 @@ TEST(PreciseWaitContract, ZeroOrLessWaitsNothing) {
 }
 
 // A wait that spun on the clock would keep a core busy for as long as the
-// program runs; sleeping costs next to nothing.
+// program runs. Sleeping costs next to nothing, and the system may count it
+// in 10 ms steps (Wine does); spinning gets far more than a tenth of the time
+// even from a core it shares with a busy build.
 TEST(PreciseWaitContract, SleepsWithoutBurningACore) {
   const auto wait = make_precise_wait();
   const std::chrono::nanoseconds cpu_before = cpu_time_of_this_thread();
   const Clock::time_point started = Clock::now();
   for (int repeat = 0; repeat < 10; ++repeat) {
-    wait->wait(0.02);
+    wait->wait(0.05);
   }
   const Milliseconds waited = Clock::now() - started;
   const Milliseconds busy = cpu_time_of_this_thread() - cpu_before;
   std::printf("busy %.3f ms of %.3f ms waited\n", busy.count(), waited.count());
-  EXPECT_LT(busy.count(), waited.count() / 4);
+  EXPECT_LT(busy.count(), waited.count() / 10);
 }
 
 }  // namespace
