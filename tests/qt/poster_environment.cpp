@@ -1,15 +1,25 @@
-// The poster suite on the Qt toolkit, on Qt's offscreen platform.
+// The poster suite on the Qt toolkit, connected through xcb to an Xvfb of the
+// test's own.
 
 #include "tests/contracts/poster_environment.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <cstdlib>
+
+#include "tests/support/xvfb_server.h"
 
 namespace tavori::contract {
 namespace {
 
 class QtPosterEnvironment final : public PosterEnvironment {
  public:
+  QtPosterEnvironment() {
+    setenv("DISPLAY", server_.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+  }
+  ~QtPosterEnvironment() override { unsetenv("DISPLAY"); }
+
   void handle_pending_events() override {
     // Without an application there is nothing to handle, nor anything to handle it with.
     if (QCoreApplication::instance() != nullptr) {
@@ -25,6 +35,9 @@ class QtPosterEnvironment final : public PosterEnvironment {
     dialog->accept();
     return true;
   }
+
+ private:
+  testing::XvfbServer server_;
 };
 
 }  // namespace
