@@ -1,12 +1,13 @@
-// Posting to the UI thread, one-shot timers, and errors escaping callbacks.
+// The Qt event loop: one-shot timers, a window destroyed before the loop
+// runs, and errors escaping callbacks. What every toolkit's poster promises
+// is in tests/contracts/poster_contract_test.cpp.
+
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 #include <QTest>
-#include <atomic>
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,81 +30,6 @@ class LoopTest : public ToolkitTest {
     toolkit->run();
   }
 };
-
-TEST_F(LoopTest, CallsPostedFromTwoThreadsAllRunOnTheUiThreadInEachThreadsOrder) {
-  constexpr int per_thread = 5000;
-  const std::thread::id ui_thread = std::this_thread::get_id();
-  std::vector<std::pair<int, int>> ran;  // (thread, sequence), UI thread only
-  int off_ui_thread = 0;
-  std::shared_ptr<Poster> poster = toolkit->poster();
-
-  auto post_all = [&, poster](int thread) {
-    for (int i = 0; i < per_thread; ++i) {
-      poster->post([&, thread, i] {
-        off_ui_thread += std::this_thread::get_id() != ui_thread;
-        ran.emplace_back(thread, i);
-      });
-    }
-  };
-  std::thread closer([&, poster] {
-    std::thread first(post_all, 0);
-    std::thread second(post_all, 1);
-    first.join();
-    second.join();
-    poster->post([&] { window->destroy(); });
-  });
-  run_loop();
-  closer.join();
-
-  EXPECT_EQ(off_ui_thread, 0);
-  ASSERT_EQ(ran.size(), 2u * per_thread);
-  int next[2] = {0, 0};
-  int out_of_order = 0;
-  for (const auto& [thread, sequence] : ran) {
-    out_of_order += sequence != next[thread];
-    next[thread] = sequence + 1;
-  }
-  EXPECT_EQ(out_of_order, 0);
-}
-
-TEST_F(LoopTest, PostingAfterTheLoopHasEndedDoesNothing) {
-  std::shared_ptr<Poster> poster = toolkit->poster();
-  toolkit->after(0ms, [this] { window->destroy(); });
-  run_loop();
-
-  bool ran = false;
-  poster->post([&] { ran = true; });
-  QApplication::processEvents();
-  EXPECT_FALSE(ran);
-
-  window.reset();
-  toolkit.reset();
-  poster->post([&] { ran = true; });  // nothing is left to reach
-  EXPECT_FALSE(ran);
-}
-
-TEST_F(LoopTest, AWorkerMayGoOnPostingWhileTheToolkitIsTornDown) {
-  std::atomic<bool> stop{false};
-  std::atomic<int> posted{0};
-  int ran = 0;
-  std::thread worker([poster = toolkit->poster(), &stop, &posted, &ran] {
-    while (!stop) {
-      poster->post([&ran] { ++ran; });
-      ++posted;
-    }
-  });
-  toolkit->after(50ms, [this] { window->destroy(); });
-  run_loop();
-  window.reset();
-  toolkit.reset();
-  const int posted_at_teardown = posted;
-  while (posted < posted_at_teardown + 1000) {
-    std::this_thread::yield();  // the worker keeps posting into the void
-  }
-  stop = true;
-  worker.join();
-  EXPECT_GT(ran, 0);
-}
 
 TEST_F(LoopTest, DestroyBeforeRunMakesRunReturnAtOnce) {
   window->destroy();

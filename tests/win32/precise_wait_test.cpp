@@ -1,3 +1,7 @@
+// The waitable timer behind the Windows precise wait, in both resolutions.
+// What every precise wait promises is in
+// tests/contracts/precise_wait_contract_test.cpp.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +9,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/precise_wait.h"
 #include "platform/win32/waitable_timer.h"
 
 namespace tavori {
@@ -14,35 +17,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-Milliseconds timed_wait(PreciseWait& wait, double seconds) {
-  const Clock::time_point started = Clock::now();
-  wait.wait(seconds);
-  return Clock::now() - started;
-}
-
 Milliseconds median(std::vector<Milliseconds> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-// Every wait is at least what was asked. How late it is typically tells a
-// precise timer from the 15.6 ms system tick; single late wake-ups on a busy
-// machine say little, so the bound is on the median.
-TEST(PreciseWait, NeverShorterThanAskedAndCloseToIt) {
-  const auto wait = make_precise_wait();
-  for (const double seconds : {0.0005, 0.001, 0.004, 0.015, 0.05, 0.2}) {
-    const Milliseconds asked(seconds * 1000);
-    std::vector<Milliseconds> late;
-    for (int repeat = 0; repeat < 11; ++repeat) {
-      const Milliseconds took = timed_wait(*wait, seconds);
-      EXPECT_GE(took.count(), asked.count()) << "asked " << asked.count() << " ms";
-      late.push_back(took - asked);
-    }
-    const Milliseconds typical = median(late);
-    std::printf("wait %.1f ms: late by %.3f ms typically, %.3f ms at most\n", asked.count(),
-                typical.count(), std::max_element(late.begin(), late.end())->count());
-    EXPECT_LT(typical.count(), 4.0) << "asked " << asked.count() << " ms";
-  }
 }
 
 // The program uses the high-resolution timer where Windows has it; older
@@ -70,13 +47,6 @@ TEST(WaitableTimer, EitherResolutionSleepsUntilTheDeadlineAndNotMuchLonger) {
                 high ? "high-resolution" : "plain", typical.count(),
                 std::max_element(late.begin(), late.end())->count());
     EXPECT_LT(typical.count(), 4.0);
-  }
-}
-
-TEST(PreciseWait, ZeroOrLessWaitsNothing) {
-  const auto wait = make_precise_wait();
-  for (const double seconds : {0.0, -1.0, -0.001}) {
-    EXPECT_LT(timed_wait(*wait, seconds).count(), 1.0) << seconds;
   }
 }
 

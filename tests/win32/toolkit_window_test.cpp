@@ -1,4 +1,5 @@
-// The top-level window, the event loop, posting, timers and dialogs.
+// The top-level window, the event loop, timers and dialogs. What every
+// toolkit's poster promises is in tests/contracts/poster_contract_test.cpp.
 #include <windows.h>
 
 #include <uxtheme.h>
@@ -23,6 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::children_of;
 using testing::class_of;
+using testing::find_thread_dialog;
 using testing::pump_for;
 using testing::pump_until;
 using testing::TestWindow;
@@ -52,21 +54,6 @@ struct DialogSeen {
   std::wstring text;
   HICON icon = nullptr;
 };
-
-HWND find_thread_dialog() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM result) -> BOOL {
-        if (testing::class_of(hwnd) == L"#32770" && IsWindowVisible(hwnd)) {
-          *reinterpret_cast<HWND*>(result) = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 DialogSeen inspect_and_close(HWND dialog, HWND main_window) {
   DialogSeen seen;
@@ -158,84 +145,6 @@ TEST(Toolkit, TheCloseBoxGoesToTheCloseHandler) {
   });
   test.toolkit->run();
   EXPECT_EQ(close_requests, 2);
-}
-
-TEST(Toolkit, PostedCallsRunOnTheUiThreadInPostingOrder) {
-  TestWindow test;
-  constexpr int per_thread = 500;
-  struct Ran {
-    int thread;
-    int sequence;
-    std::thread::id on;
-  };
-  std::vector<Ran> ran;  // touched on the UI thread only
-  const std::shared_ptr<Poster> poster = test.toolkit->poster();
-  auto post_many = [&](int thread) {
-    for (int sequence = 0; sequence < per_thread; ++sequence) {
-      poster->post([&ran, thread, sequence] {
-        ran.push_back({thread, sequence, std::this_thread::get_id()});
-      });
-    }
-  };
-  std::thread first(post_many, 1);
-  std::thread second(post_many, 2);
-  first.join();
-  second.join();
-  poster->post([&] { test.window->destroy(); });
-  test.toolkit->run();
-
-  ASSERT_EQ(ran.size(), 2u * per_thread);
-  int next[3] = {0, 0, 0};
-  for (const Ran& call : ran) {
-    EXPECT_EQ(call.sequence, next[call.thread]++) << "thread " << call.thread;
-    EXPECT_EQ(call.on, std::this_thread::get_id());
-  }
-}
-
-TEST(Toolkit, PostedCallsKeepTheirOrderWhileOneOfThemShowsADialog) {
-  TestWindow test;
-  std::vector<std::string> order;
-  std::function<void()> close_dialog = [&] {
-    if (const HWND dialog = find_thread_dialog()) {
-      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    } else {
-      test.toolkit->after(20ms, close_dialog);  // not up yet
-    }
-  };
-  const std::shared_ptr<Poster> poster = test.toolkit->poster();
-  poster->post([&] {
-    order.push_back("A starts");
-    test.window->show_message(MessageKind::info, "测试完成", "已完成一次：删除→确认");
-    order.push_back("A ends");
-    test.window->destroy();
-  });
-  poster->post([&] { order.push_back("B"); });
-  poster->post([&] {
-    order.push_back("C");
-    test.toolkit->after(50ms, close_dialog);  // the dialog that A waits in
-  });
-  poster->post([&] { order.push_back("D"); });
-  test.toolkit->run();
-  EXPECT_EQ(order, (std::vector<std::string>{"A starts", "B", "C", "D", "A ends"}));
-}
-
-TEST(Toolkit, PostingAfterTheLoopHasEndedDoesNothing) {
-  std::shared_ptr<Poster> poster;
-  std::atomic<int> ran{0};
-  {
-    TestWindow test;
-    poster = test.toolkit->poster();
-    poster->post([&] { test.window->destroy(); });
-    test.toolkit->run();
-    std::thread late([&] { poster->post([&] { ++ran; }); });
-    late.join();
-    pump_for(100ms);
-  }
-  // The toolkit is gone too; a worker may still hold the poster.
-  std::thread later([&] { poster->post([&] { ++ran; }); });
-  later.join();
-  pump_for(100ms);
-  EXPECT_EQ(ran, 0);
 }
 
 TEST(Toolkit, TimersFireOnceEachInTheOrderOfTheirDelays) {

@@ -1,5 +1,7 @@
-// The XInput2 key hook against a real X server, with keys typed by xdotool
-// through XTest as a user's keyboard would.
+// What only the XInput2 key hook does, against a real X server with keys
+// typed by xdotool: its own auto-repeat of a held hotkey, no grab of its own,
+// an idle thread that sleeps, and no display. The promises every hook keeps
+// are in tests/contracts/key_hook_contract_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -17,16 +19,8 @@
 #include <thread>
 
 #include "platform/key_hook.h"
+#include "tests/contracts/printing.h"
 #include "tests/x11/private_display_test.h"
-
-namespace tavori {
-
-inline void PrintTo(Key key, std::ostream* out) {
-  static const char* const names[] = {"other", "f6", "f7", "f8", "f9"};
-  *out << names[static_cast<int>(key)];
-}
-
-}  // namespace tavori
 
 namespace tavori::testing {
 namespace {
@@ -109,37 +103,6 @@ class KeyHookTest : public PrivateDisplayTest {
   std::shared_ptr<KeyRecorder> recorder_ = std::make_shared<KeyRecorder>();
 };
 
-TEST_F(KeyHookTest, TellsF6ToF9ApartWhateverModifiersAreHeldAndAnyOtherKeyIsOther) {
-  struct Case {
-    std::string typed;
-    std::vector<Key> delivered;  // one per key pressed, modifiers included
-  };
-  const Case cases[] = {
-      {"F6", {Key::f6}},
-      {"F7", {Key::f7}},
-      {"F8", {Key::f8}},
-      {"F9", {Key::f9}},
-      {"ctrl+F8", {Key::other, Key::f8}},
-      {"shift+F9", {Key::other, Key::f9}},
-      {"alt+F7", {Key::other, Key::f7}},
-      {"a", {Key::other}},
-      {"F5", {Key::other}},
-      {"F10", {Key::other}},
-  };
-  start_recording();
-  std::size_t seen = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    type(c.typed);
-    const std::vector<Key> keys = recorder_->wait_for(seen + c.delivered.size(), seconds(5));
-    EXPECT_EQ(
-        std::vector<Key>(keys.begin() + static_cast<long>(std::min(seen, keys.size())), keys.end()),
-        c.delivered);
-    seen = keys.size();
-  }
-  EXPECT_EQ(recorder_->wait_for(seen + 1, milliseconds(200)).size(), seen) << "an extra key came";
-}
-
 // Raw events carry no auto-repeat; the hook repeats a held hotkey itself,
 // at the pace the server is set to (here 200 ms, then every 50 ms).
 class KeyHookRepeatTest : public KeyHookTest {
@@ -215,55 +178,6 @@ TEST_F(KeyHookTest, KeysStillArriveWhileAnotherClientGrabsTheKeyboard) {
   EXPECT_EQ(recorder_->wait_for(1, seconds(5)), std::vector<Key>{Key::f8});
   XUngrabKeyboard(display_, CurrentTime);
   XSync(display_, False);
-}
-
-TEST_F(KeyHookTest, StopEndsTheThreadAndNothingArrivesAfterItEvenWhenCalledTwice) {
-  const std::set<std::string> before = thread_ids();
-  start_recording();
-  EXPECT_EQ(thread_ids().size(), before.size() + 1);
-  type("F6");
-  ASSERT_EQ(recorder_->wait_for(1, seconds(5)).size(), 1u);
-
-  hook_->stop();
-  EXPECT_EQ(thread_ids(), before);
-  type("F7");
-  EXPECT_EQ(recorder_->wait_for(2, milliseconds(300)).size(), 1u);
-  EXPECT_NO_THROW(hook_->stop());
-}
-
-TEST_F(KeyHookTest, StartsAgainAfterStopButNotTwiceAtOnce) {
-  start_recording();
-  EXPECT_THROW(start_recording(), std::runtime_error);
-  hook_->stop();
-  start_recording();
-  type("F9");
-  EXPECT_EQ(recorder_->wait_for(1, seconds(5)), std::vector<Key>{Key::f9});
-}
-
-TEST_F(KeyHookTest, ACallbackThatThrowsDoesNotEndTheHook) {
-  hook_->start([recorder = recorder_](Key key) {
-    recorder->record(key);
-    throw std::runtime_error("failure inside the callback");
-  });
-  type("F6");
-  type("F7");
-  EXPECT_EQ(recorder_->wait_for(2, seconds(5)), (std::vector<Key>{Key::f6, Key::f7}));
-}
-
-TEST_F(KeyHookTest, AStopFromInsideTheCallbackEndsTheHook) {
-  const std::set<std::string> before = thread_ids();
-  hook_->start([recorder = recorder_, hook = hook_.get()](Key key) {
-    recorder->record(key);
-    hook->stop();
-  });
-  type("F6");
-  ASSERT_EQ(recorder_->wait_for(1, seconds(5)).size(), 1u);
-  type("F7");
-  EXPECT_EQ(recorder_->wait_for(2, milliseconds(300)).size(), 1u);
-  for (int tries = 0; tries < 100 && thread_ids() != before; ++tries) {
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  EXPECT_EQ(thread_ids(), before) << "the hook thread did not end";
 }
 
 TEST_F(KeyHookTest, SleepsWhileNoKeyIsPressed) {

@@ -1,15 +1,14 @@
-// The XTest mouse against a real X server: where moves land, what the
-// application under the pointer receives, and how it fails.
+// What only the XTest mouse does, against a real X server: 16-bit
+// coordinates, the X pointer mapping, and the ways it fails to start. The
+// promises every mouse keeps are in tests/contracts/mouse_contract_test.cpp.
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
-#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/mouse.h"
 #include "tests/support/click_log.h"
@@ -39,79 +38,15 @@ class MouseTest : public PrivateDisplayTest {
   std::shared_ptr<Mouse> mouse_;
 };
 
-TEST_F(MouseTest, MovesLandOnTheExactPixelAndClicksArriveThere) {
-  ClickLogger logger = full_screen_logger();
-  const ScreenPos targets[] = {{0, 0},          {right_edge, bottom_edge},
-                               {right_edge, 0}, {0, bottom_edge},
-                               {640, 400},      {1, 1},
-                               {812, 455},      {3, 797}};
-  for (const ScreenPos target : targets) {
-    SCOPED_TRACE(::testing::PrintToString(target));
-    mouse_->move_to(target);
-    EXPECT_EQ(mouse_->position(), target);
-    EXPECT_EQ(pointer_seen_by_test(), target);
-
-    mouse_->left_click();
-    const std::vector<ButtonEvent> events = logger.events(2, seconds(5));
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_TRUE(events[0].press);
-    EXPECT_FALSE(events[1].press);
-    for (const ButtonEvent& event : events) {
-      EXPECT_EQ(event.button, 1);
-      EXPECT_EQ((ScreenPos{event.x, event.y}), target);
-    }
-    EXPECT_LE(events[0].server_time_ms, events[1].server_time_ms);
-  }
-}
-
-// As in the program: the hook thread reads the position while a worker
-// moves and clicks.
-TEST_F(MouseTest, ReadingThePositionFromAnotherThreadDisturbsNoMoveOrClick) {
-  ClickLogger logger = full_screen_logger();
-  std::atomic<bool> done = false;
-  std::atomic<int> readings_off_screen = 0;
-  std::thread reader([&] {
-    while (!done) {
-      const ScreenPos at = mouse_->position();
-      if (at.x < 0 || at.x > right_edge || at.y < 0 || at.y > bottom_edge) {
-        ++readings_off_screen;
-      }
-    }
-  });
-  constexpr int click_count = 100;
-  for (int i = 0; i < click_count; ++i) {
-    mouse_->move_to({10 + i * 12, 700 - i * 6});
-    mouse_->left_click();
-  }
-  done = true;
-  reader.join();
-
-  const std::vector<ButtonEvent> events = logger.events(2 * click_count, seconds(10));
-  ASSERT_EQ(events.size(), 2u * click_count);
-  for (int i = 0; i < click_count; ++i) {
-    for (const ButtonEvent& event : {events[2 * i], events[2 * i + 1]}) {
-      EXPECT_EQ((ScreenPos{event.x, event.y}), (ScreenPos{10 + i * 12, 700 - i * 6})) << i;
-    }
-  }
-  EXPECT_EQ(readings_off_screen, 0);
-}
-
-TEST_F(MouseTest, PositionReadsWhereTheUserPutThePointer) {
-  user_moves_pointer_to({321, 123});
-  EXPECT_EQ(mouse_->position(), (ScreenPos{321, 123}));
-}
-
 // X carries 16-bit coordinates: a target outside that range must be held at
-// the edge, never wrapped around to a point on the screen.
-TEST_F(MouseTest, TargetsOffTheScreenEndWhereTheServerConfinesThemWithoutWrapping) {
+// the edge, never wrapped around to a point on the screen. (Targets just off
+// the desktop are the contract's.)
+TEST_F(MouseTest, TargetsBeyond16BitsEndWhereTheServerConfinesThemWithoutWrapping) {
   struct Case {
     ScreenPos target;
     ScreenPos lands;
   };
   const Case cases[] = {
-      {{-5, -5}, {0, 0}},
-      {{1280, 800}, {right_edge, bottom_edge}},
-      {{5000, 300}, {right_edge, 300}},
       {{65536 + 100, 400}, {right_edge, 400}},           // 16-bit wrap would give x = 100
       {{-65536 + 100, 400}, {0, 400}},                   // 16-bit wrap would give x = 100
       {{70000, 65536 + 50}, {right_edge, bottom_edge}},  // wrap would give y = 50
@@ -158,16 +93,6 @@ TEST_F(MouseTest, RefusesToClickWhenNoButtonIsThePrimaryOne) {
     EXPECT_STREQ(error.what(), "当前鼠标按键映射中没有主按键，无法点击。");
   }
   EXPECT_EQ(logger.next_event(std::chrono::milliseconds(200)), std::nullopt);
-}
-
-TEST_F(MouseTest, ClicksOnlyWhereThePointerIsAndDoesNotMoveIt) {
-  ClickLogger logger({100, 100, 200, 200});
-  user_moves_pointer_to({150, 160});
-  mouse_->left_click();
-  const std::vector<ButtonEvent> events = logger.events(2, seconds(5));
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ((ScreenPos{events[0].x, events[0].y}), (ScreenPos{150, 160}));
-  EXPECT_EQ(mouse_->position(), (ScreenPos{150, 160}));
 }
 
 class MouseWithoutXTestTest : public PrivateDisplayTest {

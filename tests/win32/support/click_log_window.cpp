@@ -20,8 +20,10 @@ ClickLogWindow::ClickLogWindow(RECT screen_area) {
   window_class.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
   window_class.lpszClassName = class_name;
   RegisterClassExW(&window_class);  // fails harmlessly when already registered
+  // No border: every pixel of the area is client area, where a click arrives
+  // as a button message with its coordinates, up to the desktop's edges.
   hwnd_ = CreateWindowExW(
-      WS_EX_TOPMOST | WS_EX_TOOLWINDOW, class_name, L"click log", WS_POPUP | WS_VISIBLE | WS_BORDER,
+      WS_EX_TOPMOST | WS_EX_TOOLWINDOW, class_name, L"click log", WS_POPUP | WS_VISIBLE,
       screen_area.left, screen_area.top, screen_area.right - screen_area.left,
       screen_area.bottom - screen_area.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (hwnd_ == nullptr) {
@@ -34,6 +36,16 @@ ClickLogWindow::~ClickLogWindow() {
   DestroyWindow(hwnd_);
 }
 
+std::vector<ClickLogWindow::Event> ClickLogWindow::presses() const {
+  std::vector<Event> presses;
+  for (const Event& event : events_) {
+    if (event.press) {
+      presses.push_back(event);
+    }
+  }
+  return presses;
+}
+
 LRESULT CALLBACK ClickLogWindow::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     SetWindowLongPtrW(
@@ -41,11 +53,14 @@ LRESULT CALLBACK ClickLogWindow::procedure(HWND hwnd, UINT message, WPARAM wpara
         reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
   }
   auto* log = reinterpret_cast<ClickLogWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (log != nullptr && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)) {
+  const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
+  const bool release = message == WM_LBUTTONUP || message == WM_RBUTTONUP;
+  if (log != nullptr && (press || release)) {
     POINT point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
     ClientToScreen(hwnd, &point);
-    log->presses_.push_back(
-        {point, message == WM_LBUTTONDOWN ? Button::primary : Button::secondary});
+    const bool primary = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
+    log->events_.push_back(
+        {point, primary ? Button::primary : Button::secondary, press, GetMessageTime()});
     return 0;
   }
   // A click on an inactive window must still arrive as a press.

@@ -7,14 +7,16 @@
 namespace tavori::win32::testing {
 
 // A plain top-level window on top of all others that logs every button press
-// it receives, with the press's screen coordinates. The presses arrive through
+// and release it receives, with its screen coordinates. They arrive through
 // this thread's message loop.
 class ClickLogWindow {
  public:
   enum class Button { primary, secondary };
-  struct Press {
+  struct Event {
     POINT screen;
     Button button;
+    bool press;         // else a release
+    LONG message_time;  // the system's stamp, in milliseconds
   };
 
   explicit ClickLogWindow(RECT screen_area);
@@ -23,13 +25,14 @@ class ClickLogWindow {
   ClickLogWindow& operator=(const ClickLogWindow&) = delete;
 
   HWND handle() const { return hwnd_; }
-  const std::vector<Press>& presses() const { return presses_; }
+  const std::vector<Event>& events() const { return events_; }
+  std::vector<Event> presses() const;
 
  private:
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
   HWND hwnd_ = nullptr;
-  std::vector<Press> presses_;
+  std::vector<Event> events_;
 };
 
 }  // namespace tavori::win32::testing

@@ -57,4 +57,19 @@ POINT centre_of(HWND hwnd) {
   return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
+HWND find_thread_dialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM result) -> BOOL {
+        if (class_of(hwnd) == L"#32770" && IsWindowVisible(hwnd)) {
+          *reinterpret_cast<HWND*>(result) = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 }  // namespace tavori::win32::testing

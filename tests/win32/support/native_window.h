@@ -19,5 +19,7 @@ std::vector<HWND> children_of(HWND parent);
 RECT rect_in_parent(HWND child);
 // The screen point at the middle of a window.
 POINT centre_of(HWND hwnd);
+// The visible dialog (a message box) this thread shows, or null.
+HWND find_thread_dialog();
 
 }  // namespace tavori::win32::testing

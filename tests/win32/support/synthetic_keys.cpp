@@ -16,15 +16,15 @@ INPUT key_event(WORD virtual_key, bool up) {
 
 }  // namespace
 
-bool tap_key(WORD virtual_key, bool with_alt) {
+bool tap_key(WORD virtual_key, WORD held) {
   std::vector<INPUT> inputs;
-  if (with_alt) {
-    inputs.push_back(key_event(VK_MENU, false));
+  if (held != 0) {
+    inputs.push_back(key_event(held, false));
   }
   inputs.push_back(key_event(virtual_key, false));
   inputs.push_back(key_event(virtual_key, true));
-  if (with_alt) {
-    inputs.push_back(key_event(VK_MENU, true));
+  if (held != 0) {
+    inputs.push_back(key_event(held, true));
   }
   const UINT count = static_cast<UINT>(inputs.size());
   return SendInput(count, inputs.data(), sizeof(INPUT)) == count;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace tavori::contract {
+
+// Keys the suite types, and what the user may hold down around one.
+enum class TypedKey { f5, f6, f7, f8, f9, f10, a, k };
+enum class Held { nothing, ctrl, shift, alt };
+
+// A window of another client that has the keyboard focus.
+class FocusedWindow {
+ public:
+  virtual ~FocusedWindow() = default;
+  // Whether `key` reached the window within `timeout`.
+  virtual bool received(TypedKey key, std::chrono::milliseconds timeout) = 0;
+};
+
+// What the key hook suite needs from the desktop a backend runs on. Each
+// test makes a fresh one before it makes the hook; the backend's test program
+// defines make_key_hook_environment().
+class KeyHookEnvironment {
+ public:
+  virtual ~KeyHookEnvironment() = default;
+
+  // Presses and releases `key` from outside the program as the user's
+  // keyboard would (XTest, SendInput), with `held` down around it.
+  virtual void type(TypedKey key, Held held = Held::nothing) = 0;
+
+  // Waits until `done` holds or `timeout` has passed, doing meanwhile what
+  // the system needs of the test's thread (Windows: handling its messages).
+  // Returns whether `done` held.
+  virtual bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) = 0;
+
+  // The threads this process has now, by the system's ids.
+  virtual std::set<std::string> thread_ids() = 0;
+
+  // A window with the keyboard focus, or none when this desktop gives none.
+  virtual std::unique_ptr<FocusedWindow> open_focused_window() = 0;
+};
+
+std::unique_ptr<KeyHookEnvironment> make_key_hook_environment();
+
+}  // namespace tavori::contract

@@ -1,0 +1,49 @@
+// The poster suite on the Qt toolkit, connected through xcb to an Xvfb of the
+// test's own.
+
+#include "tests/contracts/poster_environment.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <cstdlib>
+
+#include "tests/support/xvfb_server.h"
+
+namespace tavori::contract {
+namespace {
+
+class QtPosterEnvironment final : public PosterEnvironment {
+ public:
+  QtPosterEnvironment() {
+    setenv("DISPLAY", server_.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+  }
+  ~QtPosterEnvironment() override { unsetenv("DISPLAY"); }
+
+  void handle_pending_events() override {
+    // Without an application there is nothing to handle, nor anything to handle it with.
+    if (QCoreApplication::instance() != nullptr) {
+      QApplication::processEvents();
+    }
+  }
+
+  bool close_modal_dialog() override {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      return false;
+    }
+    dialog->accept();
+    return true;
+  }
+
+ private:
+  testing::XvfbServer server_;
+};
+
+}  // namespace
+
+std::unique_ptr<PosterEnvironment> make_poster_environment() {
+  return std::make_unique<QtPosterEnvironment>();
+}
+
+}  // namespace tavori::contract

@@ -1,0 +1,52 @@
+#include "tests/x11/private_display.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "tests/support/child_process.h"
+
+namespace tavori::testing {
+
+PrivateDisplay::PrivateDisplay(const std::vector<std::string>& xvfb_arguments)
+    : server_(std::make_unique<XvfbServer>(xvfb_arguments)) {
+  setenv("DISPLAY", server_->display().c_str(), 1);
+  connection_ = XOpenDisplay(nullptr);
+  if (connection_ == nullptr) {
+    unsetenv("DISPLAY");
+    throw std::runtime_error("cannot open " + server_->display());
+  }
+}
+
+PrivateDisplay::~PrivateDisplay() {
+  XCloseDisplay(connection_);
+  server_.reset();
+  unsetenv("DISPLAY");
+}
+
+void PrivateDisplay::xdotool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {"xdotool"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  if (run_command(command, std::chrono::seconds(10)) != 0) {
+    throw std::runtime_error("xdotool failed");
+  }
+}
+
+void PrivateDisplay::user_moves_pointer_to(ScreenPos where) {
+  xdotool({"mousemove", std::to_string(where.x), std::to_string(where.y)});
+}
+
+ScreenPos PrivateDisplay::pointer() {
+  Window root = 0;
+  Window child = 0;
+  int x = 0;
+  int y = 0;
+  int window_x = 0;
+  int window_y = 0;
+  unsigned modifiers = 0;
+  XQueryPointer(connection_, DefaultRootWindow(connection_), &root, &child, &x, &y, &window_x,
+                &window_y, &modifiers);
+  return {x, y};
+}
+
+}  // namespace tavori::testing
