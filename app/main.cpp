@@ -20,14 +20,14 @@ namespace {
 int main(int argc, char** argv) {
   using namespace tavori;
   try {
+    auto mouse = make_mouse();
+    mouse->enable_fail_safe();
     auto toolkit = make_toolkit(argc, argv);
     // Two copies would both record and both click: every round would run twice.
     // The check comes before anything starts a key hook.
     if (!toolkit->take_single_instance()) {
       end_process(EXIT_SUCCESS);  // the running copy's window is in front now
     }
-    auto mouse = make_mouse();
-    mouse->enable_fail_safe();
     auto root = toolkit->create_window();
     try {
       toolkit->set_theme("clam");
