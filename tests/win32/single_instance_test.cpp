@@ -37,9 +37,9 @@ constexpr POINT confirm_button{1133, 871};
 constexpr size_t delete_value = 2;
 constexpr size_t confirm_value = 5;
 
-// A second start ends without doing anything that takes time, but Wine takes
-// a while to start any process at all.
-constexpr auto second_start_limit = 5s;
+// A second start ends without doing anything that takes time; under Wine it
+// took 90 to 372 ms here, most of it Wine starting a process.
+constexpr auto second_start_limit = 2s;
 
 class SecondTavoriExe : public ::testing::Test {
  protected:
@@ -54,10 +54,10 @@ class SecondTavoriExe : public ::testing::Test {
     const Clock::time_point started = Clock::now();
     ProgramProcess second{TAVORI_EXE_PATH};
     const auto exit_code = second.wait_for_exit(second_start_limit);
-    ASSERT_TRUE(exit_code.has_value()) << "the second copy keeps running";
+    ASSERT_TRUE(exit_code.has_value()) << "the second copy still runs after " << second_start_limit;
     EXPECT_EQ(*exit_code, 0u);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-    RecordProperty("second_start_ms", std::to_string(took.count()));
+    RecordProperty("second_start_ms", std::to_string(took.count()));  // in --gtest_output
     EXPECT_FALSE(first.wait_for_exit(0ms).has_value()) << "the first copy ended";
   }
 
