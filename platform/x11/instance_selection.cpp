@@ -68,11 +68,12 @@ std::optional<::Window> announced_window(Display* display, ::Window holder) {
 // Waits for any event until `deadline`; false when none came in time.
 bool wait_for_event(Display* display, Clock::time_point deadline) {
   while (XPending(display) == 0) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
+    const auto now = Clock::now();
+    if (now >= deadline) {
       return false;
     }
+    // Rounded up: poll() must not wake just before the deadline.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     poll(&connection, 1, static_cast<int>(left.count()));
   }

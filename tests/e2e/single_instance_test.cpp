@@ -241,28 +241,34 @@ TEST_F(SingleInstanceTest, UnderAWindowManagerASecondStartAsksItToActivateTheFir
   EXPECT_NE(request->data.l[1], 0) << "a real server time";
 }
 
-TEST_F(SingleInstanceTest, OfTwoCopiesStartedTogetherOneStaysAndOnlyItClicks) {
-  std::unique_ptr<ChildProcess> copies[] = {start_tavori(), start_tavori()};
+// A double double-click, and then some: of the copies started at one moment,
+// every one but one ends.
+TEST_F(SingleInstanceTest, OfCopiesStartedTogetherOneStaysAndOnlyItClicks) {
+  constexpr size_t started = 4;
+  std::vector<std::unique_ptr<ChildProcess>> copies;
+  for (size_t i = 0; i < started; ++i) {
+    copies.push_back(start_tavori());
+  }
   ASSERT_TRUE(wait_for_tavori_window()) << "no window appeared";
-  std::vector<int> statuses;
-  const auto give_up = Clock::now() + 3s;
-  while (statuses.empty() && Clock::now() < give_up) {
-    for (auto& copy : copies) {
-      if (const auto status = copy->wait(50ms)) {
-        statuses.push_back(*status);
-      }
+  const auto running = [&] {
+    return std::count_if(copies.begin(), copies.end(), [](auto& copy) { return !copy->wait(0ms); });
+  };
+  const auto give_up = Clock::now() + 5s;
+  while (running() > 1 && Clock::now() < give_up) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(running(), 1);
+  for (auto& copy : copies) {
+    if (const auto status = copy->wait(0ms)) {
+      ASSERT_TRUE(WIFEXITED(*status));
+      EXPECT_EQ(WEXITSTATUS(*status), 0);
     }
   }
-  ASSERT_EQ(statuses.size(), 1u) << "exactly one copy ends";
-  ASSERT_TRUE(WIFEXITED(statuses[0]));
-  EXPECT_EQ(WEXITSTATUS(statuses[0]), 0);
   EXPECT_EQ(shown_tavori_windows(), 1u);
 
   ClickLogger other({600, 100, 600, 600}, server_->display());
   expect_one_round_of_clicks(other);
-  const auto still_running = std::count_if(std::begin(copies), std::end(copies),
-                                           [](auto& copy) { return !copy->wait(0ms); });
-  EXPECT_EQ(still_running, 1);
+  EXPECT_EQ(running(), 1);
 }
 
 TEST_F(SingleInstanceTest, ACopyThatEndedOrCrashedLeavesTheNextStartFreeToRun) {
