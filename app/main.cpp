@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/tavori_app.h"
+#include "platform/startup_failure.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
     auto mouse = make_mouse();
     mouse->enable_fail_safe();
     auto toolkit = make_toolkit(argc, argv);
+    // Two copies would both record and both click: every round would run twice.
+    // The check comes before anything starts a key hook.
+    if (!toolkit->take_single_instance()) {
+      end_process(EXIT_SUCCESS);  // the running copy's window is in front now
+    }
     auto root = toolkit->create_window();
     try {
       toolkit->set_theme("clam");
@@ -32,7 +38,7 @@ int main(int argc, char** argv) {
     toolkit->run();
     end_process(EXIT_SUCCESS);  // before anything the workers share is destroyed
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavori: %s\n", error.what());
+    report_startup_failure(error.what());
   }
   end_process(EXIT_FAILURE);
 }

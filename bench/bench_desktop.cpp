@@ -43,6 +43,8 @@ testing::ChildProcess::Options BenchDesktop::on_display() const {
 }
 
 void BenchDesktop::start_tavori(const std::string& program) {
+  // A copy still running would turn the new start away (one Tavori per screen).
+  tavori_.reset();
   started_at_us_ = monotonic_us();
   tavori_ =
       std::make_unique<testing::ChildProcess>(std::vector<std::string>{program}, on_display());

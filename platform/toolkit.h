@@ -48,6 +48,10 @@ class Toolkit {
   virtual void after(std::chrono::milliseconds delay, std::function<void()> call) = 0;
   // Runs until the window is destroyed.
   virtual void run() = 0;
+  // Makes this copy the one Tavori of the desktop session, so that only one
+  // acts on the hotkeys. When another copy already is, brings its window to
+  // the front and returns false: this copy must then end without a key hook.
+  virtual bool take_single_instance() = 0;
 };
 
 // Connects to the desktop; throws std::runtime_error with a message for the

@@ -1,5 +1,6 @@
 #include "platform/qt/toolkit.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include "platform/callback_guard.h"
@@ -10,6 +11,14 @@
 #include "platform/qt/window.h"
 
 namespace tavori::qt {
+
+namespace {
+
+// How long a second start waits for a first one that is itself just starting
+// to show its window, before it gives up bringing it forward.
+constexpr std::chrono::milliseconds first_window_patience{800};
+
+}  // namespace
 
 QtToolkit::QtToolkit(int& argc, char** argv)
     : application_(std::make_unique<QApplication>(argc, argv)),
@@ -49,8 +58,36 @@ void QtToolkit::after(std::chrono::milliseconds delay, std::function<void()> cal
 }
 
 void QtToolkit::run() {
+  if (instance_) {
+    // Runs once the loop has shown the window, so that it has its X id.
+    QTimer::singleShot(0, ui_context_.get(),
+                       [this] { run_guarded([this] { announce_main_window(); }); });
+  }
   loop_->run();
   poster_->close();
+}
+
+bool QtToolkit::take_single_instance() {
+  instance_ = x11::InstanceSelection::take();
+  if (!instance_) {
+    x11::bring_running_instance_forward(first_window_patience);
+    return false;
+  }
+  return true;
+}
+
+// Later starts bring this window forward. Only an X11 window has an id they
+// can use; on another Qt platform they just end.
+void QtToolkit::announce_main_window() {
+  if (QGuiApplication::platformName() != "xcb") {
+    return;
+  }
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (dynamic_cast<RootWidget*>(window) != nullptr && window->isVisible()) {
+      instance_->announce_window(window->winId());
+      return;
+    }
+  }
 }
 
 }  // namespace tavori::qt

@@ -7,6 +7,7 @@
 #include "platform/qt/event_loop.h"
 #include "platform/qt/ui_poster.h"
 #include "platform/toolkit.h"
+#include "platform/x11/instance_selection.h"
 
 namespace tavori::qt {
 
@@ -22,12 +23,16 @@ class QtToolkit final : public Toolkit {
   void after(std::chrono::milliseconds delay, std::function<void()> call) override;
   // The toolkit serves one run; posting ends with it.
   void run() override;
+  bool take_single_instance() override;
 
  private:
   std::unique_ptr<QApplication> application_;
   std::unique_ptr<QObject> ui_context_;  // posted calls and timers run in its name
   std::shared_ptr<UiPoster> poster_;
   std::shared_ptr<EventLoop> loop_;
+  std::unique_ptr<x11::InstanceSelection> instance_;  // held for the program's life
+
+  void announce_main_window();
 };
 
 }  // namespace tavori::qt

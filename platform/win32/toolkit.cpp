@@ -10,6 +10,7 @@
 #include "platform/toolkit.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/main_window.h"
+#include "platform/win32/single_instance.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/ui_poster.h"
 
@@ -18,6 +19,10 @@ namespace win32 {
 namespace {
 
 constexpr const wchar_t* message_window_class = L"TavoriToolkitMessages";
+
+// How long a second start waits for a first one that is itself just starting
+// to create its window, before it gives up bringing it forward.
+constexpr std::chrono::milliseconds first_window_patience{800};
 
 // Native controls on a message loop of the calling thread. Posted calls and
 // timers arrive at a hidden message-only window, so they work before the main
@@ -78,6 +83,15 @@ class Win32Toolkit final : public Toolkit {
       throw_last_error("无法设置定时器");
     }
     timers_.emplace(id, std::move(call));
+  }
+
+  bool take_single_instance() override {
+    instance_ = InstanceMutex::take();
+    if (!instance_) {
+      bring_running_instance_forward(MainWindow::class_name, first_window_patience);
+      return false;
+    }
+    return true;
   }
 
   void run() override {
@@ -169,6 +183,7 @@ class Win32Toolkit final : public Toolkit {
   UINT_PTR next_timer_id_ = 1;
   std::vector<TopLevel> windows_;
   bool loop_running_ = false;
+  std::unique_ptr<InstanceMutex> instance_;  // held for the program's life
 };
 
 }  // namespace

@@ -84,6 +84,8 @@ class FakeToolkit final : public Toolkit {
   std::shared_ptr<Poster> poster() override { return poster_; }
   void after(std::chrono::milliseconds delay, std::function<void()> call) override;
   void run() override;
+  // Core tests run one app per toolkit; no other copy to defer to.
+  bool take_single_instance() override { return true; }
 
   FakeWindow& window() const { return *window_; }
   // Runs posted calls until none are left; returns how many ran.

@@ -65,6 +65,9 @@ ProgramProcess::~ProgramProcess() {
         static_cast<LPARAM>(process_.dwProcessId));
     if (!wait_for_exit(std::chrono::seconds(5))) {
       TerminateProcess(process_.hProcess, 1);
+      // Gone before the next test starts its copy, which would otherwise
+      // find this one still holding the one-copy mark and end at once.
+      wait_for_exit(std::chrono::seconds(5));
     }
   }
   CloseHandle(process_.hThread);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <memory>
+
+namespace tavori::win32 {
+
+// The mark of the running Tavori in this desktop session: a named mutex in the
+// session's own namespace, held until the process ends. Windows drops it with
+// the process, however that ends, which frees the place for the next start.
+class InstanceMutex {
+ public:
+  // Nothing when another copy of Tavori in this session holds the mark.
+  static std::unique_ptr<InstanceMutex> take();
+
+  ~InstanceMutex();
+  InstanceMutex(const InstanceMutex&) = delete;
+  InstanceMutex& operator=(const InstanceMutex&) = delete;
+
+ private:
+  explicit InstanceMutex(HANDLE handle) : handle_(handle) {}
+
+  HANDLE handle_;  // null when the mark could not be made (see take())
+};
+
+// Brings the running copy's window, the first of `window_class`, to the
+// front, restored if minimised, or its open dialog if it shows one. A copy
+// still starting up is given `patience` to create its window. Returns whether
+// there was a window to bring forward.
+bool bring_running_instance_forward(const wchar_t* window_class,
+                                    std::chrono::milliseconds patience);
+
+}  // namespace tavori::win32

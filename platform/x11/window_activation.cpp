@@ -1,0 +1,76 @@
+#include "platform/x11/window_activation.h"
+
+#include <X11/Xatom.h>
+
+#include <optional>
+
+#include "platform/x11/errors.h"
+
+namespace tavori::x11 {
+
+namespace {
+
+// _NET_ACTIVE_WINDOW's source indication for a request made on the user's
+// behalf by a tool such as a taskbar: window managers grant it without their
+// focus-stealing checks, which would otherwise only flash the window.
+constexpr long source_pager = 2;
+
+std::optional<::Window> window_property(Display* display, ::Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  std::optional<::Window> value;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                         &remaining, &data) == Success &&
+      type == XA_WINDOW && format == 32 && count == 1) {
+    value = *reinterpret_cast<const ::Window*>(data);  // Xlib hands format 32 over as longs
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  return value;
+}
+
+// An EWMH window manager names a window of its own on the root, which names
+// itself in turn; a stale name left by a manager that is gone does not.
+bool window_manager_runs(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto named = window_property(display, DefaultRootWindow(display), check);
+  if (!named) {
+    return false;
+  }
+  XErrorTrap trap(display);  // the named window may be gone
+  const auto itself = window_property(display, *named, check);
+  XSync(display, False);
+  return trap.first_error() == 0 && itself == named;
+}
+
+void ask_window_manager_to_activate(Display* display, ::Window window, Time now) {
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window;
+  request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = source_pager;
+  request.xclient.data.l[1] = static_cast<long>(now);
+  request.xclient.data.l[2] = None;  // no window of ours was active
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &request);
+}
+
+}  // namespace
+
+void activate_window(Display* display, ::Window window, Time now) {
+  if (window_manager_runs(display)) {
+    ask_window_manager_to_activate(display, window, now);
+    return;
+  }
+  // Without a window manager a top-level window is ours to place; one that
+  // was hidden (unmapped) shows again.
+  XMapRaised(display, window);
+  XSetInputFocus(display, window, RevertToParent, now);
+}
+
+}  // namespace tavori::x11
