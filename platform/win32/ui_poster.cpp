@@ -5,6 +5,33 @@
 #include "platform/callback_guard.h"
 
 namespace tavori::win32 {
+namespace {
+
+// A thread's queue hands out posted messages before it paints or fires a
+// timer, so with a wake always queued, a worker that never stops posting would
+// freeze both. Between two posted calls, whatever waits to be painted or fired
+// is handled first, as the loop would have done on an empty queue.
+void let_painting_and_timers_through() {
+  if (HIWORD(GetQueueStatus(QS_PAINT | QS_TIMER)) == 0) {
+    return;
+  }
+  // Each window painted validates itself; the bound keeps a window that does
+  // not from holding the calls up.
+  constexpr int most_messages = 64;
+  MSG message;
+  for (int handled = 0; handled < most_messages &&
+                        PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE;
+       ++handled) {
+    DispatchMessageW(&message);
+  }
+  for (int handled = 0; handled < most_messages &&
+                        PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE) != FALSE;
+       ++handled) {
+    DispatchMessageW(&message);
+  }
+}
+
+}  // namespace
 
 void UiPoster::post(std::function<void()> call) {
   const std::lock_guard lock(mutex_);
@@ -19,6 +46,7 @@ void UiPoster::post(std::function<void()> call) {
 
 void UiPoster::run_next() {
   std::function<void()> call;
+  bool more_to_come = false;
   {
     const std::lock_guard lock(mutex_);
     if (calls_.empty()) {
@@ -29,9 +57,13 @@ void UiPoster::run_next() {
     calls_.pop_front();
     // A single wake message is ever queued, so a busy worker cannot fill the
     // thread's message queue.
-    wake_pending_ = !calls_.empty() && PostMessageW(wake_target_, wake_message, 0, 0) != FALSE;
+    more_to_come = !calls_.empty();
+    wake_pending_ = more_to_come && PostMessageW(wake_target_, wake_message, 0, 0) != FALSE;
   }
   run_guarded(call);
+  if (more_to_come) {
+    let_painting_and_timers_through();
+  }
 }
 
 void UiPoster::close() {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -163,6 +164,41 @@ TEST(Toolkit, TimersFireOnceEachInTheOrderOfTheirDelays) {
   // Windows timers tick in steps of up to 16 ms; they may not fire much early.
   EXPECT_GE(fired[0].second, 30ms);
   EXPECT_GE(fired[1].second, 110ms);
+}
+
+// Posted messages come before timers and painting in a thread's queue, so a
+// worker that never stops posting must not starve either of them.
+TEST(Toolkit, TimersAndPaintingGoOnWhileAWorkerPostsWithoutPause) {
+  TestWindow test;
+  using Clock = std::chrono::steady_clock;
+  std::atomic<bool> posting{true};
+  std::atomic<int> calls_run{0};
+  std::thread worker([&] {
+    while (posting) {
+      test.toolkit->poster()->post([&] { ++calls_run; });
+    }
+  });
+  const Clock::time_point started = Clock::now();
+  std::optional<Clock::duration> timer_fired;
+  bool painted = false;
+  test.toolkit->after(50ms, [&] {
+    timer_fired = Clock::now() - started;
+    InvalidateRect(test.handle(), nullptr, TRUE);
+    test.toolkit->after(10ms, [&] {
+      // The paint asked for above has been handled: nothing is left to draw.
+      painted = GetUpdateRect(test.handle(), nullptr, FALSE) == FALSE;
+      test.window->destroy();
+    });
+  });
+  test.toolkit->after(5000ms, [&] { test.window->destroy(); });  // the test's own limit
+  test.toolkit->run();
+  posting = false;
+  worker.join();
+
+  ASSERT_TRUE(timer_fired.has_value()) << "the timer never fired; calls run: " << calls_run;
+  EXPECT_LT(*timer_fired, 1000ms);
+  EXPECT_TRUE(painted);
+  EXPECT_GT(calls_run, 0);
 }
 
 TEST(Toolkit, AnErrorInACallbackIsReportedAndTheLoopGoesOn) {
