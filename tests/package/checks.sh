@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Named checks for the package and clean-root scripts: each check's output is
 # shown only when it fails, with how long it took, and finish prints the tally
 # and ends the script with its verdict.

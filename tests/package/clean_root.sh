@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154  # $repo, $here and $work come from the script that sources this
 # A clean system of this machine's own release, as debootstrap's minimal
 # variant makes it, kept in build/clean-root/<suite>/ and only ever used
 # through a throwaway overlay (in-throwaway-root), so every check starts from
