@@ -25,11 +25,13 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
-# What building and starting the Linux program needs.
+# What building and starting the Linux program needs, and without a display
+# what scripts/run shows it with: Xvfb, xdotool to find the window and
+# ImageMagick to take the screenshot.
 run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libx11-dev libxtst-dev libxi-dev libxrandr-dev
-  fonts-wqy-microhei fonts-noto-cjk xvfb x11-utils xauth imagemagick
+  fonts-wqy-microhei fonts-noto-cjk xvfb x11-utils xauth xdotool imagemagick
 )
 
 # What building the packages needs on top: dpkg-shlibdeps for the .deb's
@@ -39,12 +41,20 @@ package_packages=(
   dpkg-dev librsvg2-bin
 )
 
-# What the tests need on top: GoogleTest's sources, xdotool as the user's
-# hand, clang for the fuzzer, the Windows cross compiler with Wine, and what
-# checks the packages (lintian, desktop-file-validate, unzip).
+# What the tests need on top: GoogleTest's sources, clang for the fuzzer, the
+# Windows cross compiler with Wine, what checks the packages (lintian,
+# desktop-file-validate, unzip) and debootstrap for the clean root the run
+# command and the .deb are tried on.
 test_packages=(
   "${run_packages[@]}"
-  googletest xdotool clang
+  googletest clang
   g++-mingw-w64-x86-64-posix wine wine64
-  "${package_packages[@]}" lintian desktop-file-utils unzip
+  "${package_packages[@]}" lintian desktop-file-utils unzip debootstrap
+)
+
+# What scripts/bench needs on top: Google Benchmark, and XDamage for seeing
+# the program's window redraw.
+bench_packages=(
+  "${run_packages[@]}"
+  libbenchmark-dev libxdamage-dev
 )
