@@ -1,5 +1,7 @@
 #include "platform/linux/deadline_wait.h"
 
+#include <algorithm>
+
 namespace tavori::linux_desktop {
 
 WaitTimer::Duration wait_until(WaitTimer::TimePoint deadline, WakeMargin& margin,
@@ -11,9 +13,15 @@ WaitTimer::Duration wait_until(WaitTimer::TimePoint deadline, WakeMargin& margin
   }
   const WaitTimer::TimePoint awake_from = timer.now();
   WaitTimer::TimePoint now = awake_from;
+  WaitTimer::Duration longest_gap{};
   while (now < deadline) {
     timer.pause();
+    const WaitTimer::TimePoint before = now;
     now = timer.now();
+    longest_gap = std::max(longest_gap, now - before);
+  }
+  if (longest_gap >= preemption_gap) {
+    margin.record_preempted();
   }
   return now - awake_from;
 }

@@ -20,9 +20,14 @@ class WaitTimer {
   virtual void pause() = 0;
 };
 
+// A gap this long between two readings of the clock while waiting awake
+// means the thread was taken off the CPU: far longer than an interrupt.
+inline constexpr std::chrono::nanoseconds preemption_gap{200'000};
+
 // Returns at `deadline` or as soon after it as the clock can tell, never
 // before: sleeps until `margin` ahead of it, learns from how late that sleep
-// returned, and waits out the rest awake. Returns the time spent awake.
+// returned, and waits out the rest awake, telling `margin` when it lost the
+// CPU meanwhile. Returns the time spent awake.
 WaitTimer::Duration wait_until(WaitTimer::TimePoint deadline, WakeMargin& margin, WaitTimer& timer);
 
 }  // namespace tavori::linux_desktop

@@ -33,9 +33,17 @@ class ScriptedTimer final : public WaitTimer {
     }
     now_ = std::max(now_, wake_at) + late;
   }
-  void pause() override { now_ += pause_step_; }
+  void pause() override {
+    if (!long_pauses.empty()) {
+      now_ += long_pauses.front();
+      long_pauses.pop_front();
+      return;
+    }
+    now_ += pause_step_;
+  }
 
   std::vector<TimePoint> sleeps;
+  std::deque<Duration> long_pauses;  // the first pauses take this long instead
 
  private:
   TimePoint now_{std::chrono::seconds(1000)};
@@ -103,6 +111,40 @@ TEST(DeadlineWait, ASleepThatOverrunsTheDeadlineReturnsAtOnceAndRaisesTheMargin)
   EXPECT_EQ(wait_until(deadline, margin, timer), Duration::zero());
   EXPECT_EQ(timer.now(), deadline + microseconds(400));
   EXPECT_GT(margin.current(), before);
+}
+
+TEST(DeadlineWait, LosingTheCpuWhileAwakeMakesTheNextWaitsSleepAlmostToTheirDeadline) {
+  struct Case {
+    Duration pause;
+    bool preempted;
+  };
+  // An interrupt's few microseconds are not a preemption; a scheduler's slice is.
+  const Case cases[] = {{microseconds(50), false},
+                        {microseconds(199), false},
+                        {preemption_gap, true},
+                        {microseconds(3'000), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pause.count() << " ns off the CPU");
+    WakeMargin margin;
+    for (int i = 0; i < 200; ++i) {
+      margin.record_lateness(microseconds(i % 2 == 0 ? 50 : 150));
+    }
+    const Duration learnt = margin.current();
+    ScriptedTimer timer({microseconds(100)});
+    timer.long_pauses = {c.pause};
+    const TimePoint deadline = timer.now() + microseconds(10'000);
+    wait_until(deadline, margin, timer);
+    EXPECT_GE(timer.now(), deadline);
+    if (!c.preempted) {
+      EXPECT_GT(margin.current(), WakeMargin::smallest);
+      continue;
+    }
+    for (int i = 0; i < WakeMargin::waits_after_preemption; ++i) {
+      EXPECT_EQ(margin.current(), WakeMargin::smallest) << "wait " << i;
+      margin.record_lateness(microseconds(i % 2 == 0 ? 50 : 150));
+    }
+    EXPECT_GT(margin.current(), learnt / 2) << "the machine's wake-ups were forgotten";
+  }
 }
 
 TEST(WakeMargin, FollowsHowLateTheMachineWakesWithinItsBounds) {
