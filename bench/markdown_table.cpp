@@ -39,7 +39,7 @@ MarkdownTable goals_table(const std::vector<GoalRow>& goals) {
                           goal.met ? "yes" : "**no**"});
   }
   table.notes = {
-      "Each row comes from the table of its figure below; a figure that could not be measured "
+      "Each row comes from the table of its figure above; a figure that could not be measured "
       "has no rows here.",
       "The limit is what the machine itself costs for the same thing: an X round trip per "
       "click for the speed, a plain sleep's late wake-up for the waits (table 6)."};
