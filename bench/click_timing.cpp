@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 #include "bench/figures.h"
 #include "bench/process_usage.h"
@@ -156,6 +157,29 @@ GoalRow timing_goal(const RunSettings& settings, const TimingResult& tavori,
           tavori.received.p99 <= bound && tavori.shorter_than_asked == 0};
 }
 
+// What a round at 10 ms costs on this machine at the least beyond its waits:
+// each of its two clicks waits for the server right after a sleep, and a
+// server that slept through the wait has to be woken first. The median of
+// 200 round trips, each after a 10 ms sleep, in µs.
+double round_trip_after_sleep_us() {
+  testing::XvfbServer server;
+  Display* display = XOpenDisplay(server.display().c_str());
+  if (display == nullptr) {
+    throw std::runtime_error("cannot open a display on " + server.display());
+  }
+  std::vector<double> times_us;
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(10ms);
+    const auto begin = std::chrono::steady_clock::now();
+    XSync(display, False);
+    times_us.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
+            .count());
+  }
+  XCloseDisplay(display);
+  return summarize(times_us).p50;
+}
+
 struct LongRun {
   double asked_from_f8_ms = 0;
   double f8_to_last_ms = 0;
@@ -273,6 +297,8 @@ MarkdownTable long_run_table(const BenchPlan& plan) {
                    "the same, server stamps (ms)",
                    "CPU per round: all threads / UI thread (ms)",
                    "load (1 min)"};
+  const double woken_round_trip_us = round_trip_after_sleep_us();
+  const double limit_per_round_ms = 2 * woken_round_trip_us / 1000;
   for (const int rounds : plan.long_run_rounds) {
     const std::string load = load_average_1min();
     const RunSettings settings{rounds, "0.01", "0.01"};
@@ -289,7 +315,8 @@ MarkdownTable long_run_table(const BenchPlan& plan) {
                                " rounds at 10 ms: beyond the asked "
                                "waits, per round",
                            "under 0.3 ms, not growing with the rounds",
-                           fixed(run.excess_per_round_from_f8_ms, 3) + " ms", "—", "—",
+                           fixed(run.excess_per_round_from_f8_ms, 3) + " ms", "—",
+                           fixed(limit_per_round_ms, 3) + " ms",
                            run.excess_per_round_from_f8_ms < 0.3});
     if (rounds == plan.peer_long_run_rounds) {
       table.goals.push_back(
@@ -309,6 +336,9 @@ MarkdownTable long_run_table(const BenchPlan& plan) {
                           fixed(run.excess_per_round_ms, 3),
                           fixed(run.server_excess_per_round_ms, 3), "—", load});
   }
+  table.rows.push_back(
+      {"limit: two X round trips after a sleep (" + fixed(woken_round_trip_us, 1) + " µs each)",
+       "—", "—", "—", "—", "—", "—", fixed(limit_per_round_ms, 3), "—", "—", "—"});
   table.notes = {
       "Beyond asked, F8 to last click: from the F8 press to the last click as the click logger "
       "read them, minus two step delays per round and an interval between rounds, per round. "
@@ -316,6 +346,10 @@ MarkdownTable long_run_table(const BenchPlan& plan) {
       "includes F8 to the first click (table 3) once.",
       "First to last click: the same from the first click, which xdotool has as well (its "
       "chain runs the same waits with its own `sleep`).",
+      "Limit: a round's two clicks each wait for the server right after a sleep, when the "
+      "server has slept too and must be woken first: the median of 200 XSync round trips on a "
+      "fresh Xvfb, each after a 10 ms sleep, twice. No program that waits for its clicks to "
+      "be handled gets below it on this machine.",
       "CPU: from F8 to the last click, utime+stime of all Tavori's threads (10 ms ticks, so "
       "100 rounds read to 0.1 ms a round), and the UI thread's own time on a CPU (schedstat); "
       "the UI thread redraws the round number on the status line every round."};
