@@ -20,8 +20,8 @@ WaitTimer::Duration wait_until(WaitTimer::TimePoint deadline, WakeMargin& margin
     now = timer.now();
     longest_gap = std::max(longest_gap, now - before);
   }
-  if (longest_gap >= preemption_gap) {
-    margin.record_preempted();
+  if (now > awake_from) {
+    margin.record_awake(longest_gap >= preemption_gap);
   }
   return now - awake_from;
 }

@@ -85,8 +85,9 @@ struct PointerReading {
   Clock::time_point taken_at;
 };
 
-// A reading is as good as a new one while it is younger than the round trip
-// a new one would cost, bounded for a server that answers slowly.
+// How old a reading may be and still stand for where the pointer is now: one
+// round trip at most, and never more than this for a server that answers
+// slowly.
 constexpr auto longest_reuse = std::chrono::microseconds(500);
 
 class X11Mouse final : public Mouse {
@@ -186,9 +187,12 @@ class X11Mouse final : public Mouse {
     return *last_reading_;
   }
 
-  // The pointer as a query made now would find it: the last answer while it
-  // is younger than such a query would take (as right after a click, when
-  // the next click follows without a delay), else a new one.
+  // Where the pointer is for the corner check. A new query sees the pointer
+  // as it is half a round trip from now, and the move follows a round trip
+  // after that; a reading younger than one round trip is barely older, and
+  // taking it spares every other round trip of a run without delays, where
+  // each click follows the last one's answer within microseconds. After any
+  // pause (a wait, the user's time) the pointer is read anew.
   ScreenPos current_pointer() {
     const Clock::duration reuse_for = std::min<Clock::duration>(round_trip_, longest_reuse);
     if (last_reading_ && Clock::now() - last_reading_->taken_at < reuse_for) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -130,6 +131,7 @@ TEST(DeadlineWait, LosingTheCpuWhileAwakeMakesTheNextWaitsSleepAlmostToTheirDead
       margin.record_lateness(microseconds(i % 2 == 0 ? 50 : 150));
     }
     const Duration learnt = margin.current();
+    ASSERT_GT(learnt, WakeMargin::smallest);
     ScriptedTimer timer({microseconds(100)});
     timer.long_pauses = {c.pause};
     const TimePoint deadline = timer.now() + microseconds(10'000);
@@ -147,53 +149,84 @@ TEST(DeadlineWait, LosingTheCpuWhileAwakeMakesTheNextWaitsSleepAlmostToTheirDead
   }
 }
 
+// Waits that keep the smallest margin from now on, each wake-up `late`.
+int sleepy_waits(WakeMargin& margin, Duration late) {
+  int waits = 0;
+  while (margin.current() == WakeMargin::smallest && waits < 100'000) {
+    margin.record_lateness(late);
+    ++waits;
+  }
+  return waits;
+}
+
+TEST(WakeMargin, LosingTheCpuAgainSoonSleepsTwiceAsLongAndALongQuietSpellForgetsIt) {
+  WakeMargin margin;
+  margin.record_lateness(microseconds(150));
+  int expected = WakeMargin::waits_after_preemption;
+  for (int time = 0; time < 10; ++time) {
+    margin.record_awake(true);
+    EXPECT_EQ(sleepy_waits(margin, microseconds(150)), expected) << "time " << time;
+    margin.record_awake(false);
+    expected = std::min(2 * expected, WakeMargin::most_waits_after_preemption);
+  }
+  for (int i = 0; i < WakeMargin::waits_to_trust_the_cpu; ++i) {
+    margin.record_lateness(microseconds(150));
+    margin.record_awake(false);
+  }
+  margin.record_awake(true);
+  EXPECT_EQ(sleepy_waits(margin, microseconds(150)), WakeMargin::waits_after_preemption);
+}
+
 TEST(WakeMargin, FollowsHowLateTheMachineWakesWithinItsBounds) {
   struct Case {
     Duration late;
-    Duration low;
-    Duration high;
+    Duration margin;
   };
   const Case cases[] = {
-      // A quiet machine: down to the smallest margin, spending next to nothing awake.
-      {Duration::zero(), WakeMargin::smallest, WakeMargin::smallest},
-      {microseconds(5), WakeMargin::smallest, WakeMargin::smallest},
-      // Steady lateness: the margin settles just above it.
-      {microseconds(100), microseconds(100), microseconds(105)},
-      {microseconds(700), microseconds(700), microseconds(710)},
+      // A quiet machine: the smallest margin, next to nothing spent awake.
+      {Duration::zero(), WakeMargin::smallest},
+      {microseconds(5), WakeMargin::smallest},
+      // Steady lateness: the margin is just that.
+      {microseconds(100), microseconds(100)},
+      {microseconds(700), microseconds(700)},
       // Later than the bound: held there.
-      {microseconds(3'000), WakeMargin::largest, WakeMargin::largest},
+      {microseconds(3'000), WakeMargin::largest},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.late.count() << " ns late");
-    const Duration settled = margin_after(200, c.late);
-    EXPECT_GE(settled, c.low);
-    EXPECT_LE(settled, c.high);
+    EXPECT_EQ(margin_after(200, c.late), c.margin);
   }
 }
 
-TEST(WakeMargin, CoversWakeUpsThatVaryBeyondTheirMean) {
+TEST(WakeMargin, CoversNineteenInTwentyOfTheLatestWakeUps) {
   WakeMargin margin;
-  for (int i = 0; i < 200; ++i) {
-    margin.record_lateness(microseconds(i % 2 == 0 ? 50 : 150));
+  // 1..64 µs in a scrambled order, so no order of arrival decides it.
+  std::vector<Duration> lateness;
+  for (int i = 0; i < 64; ++i) {
+    lateness.push_back(microseconds(1 + (i * 37) % 64));
   }
-  // Mean 100 µs, spread 50 µs: every one of them is covered, with room.
-  EXPECT_GE(margin.current(), microseconds(250));
-  EXPECT_LE(margin.current(), microseconds(350));
+  for (const Duration late : lateness) {
+    margin.record_lateness(late);
+  }
+  // 61 of the 64 (95 %) land at or before the margin.
+  EXPECT_EQ(margin.current(), microseconds(61));
 }
 
-TEST(WakeMargin, OneLateWakeUpRaisesItAtOnceAndItFallsBackAfterwards) {
+TEST(WakeMargin, IgnoresARareStallAndFollowsWakeUpsThatStayLate) {
   WakeMargin margin;
-  for (int i = 0; i < 200; ++i) {
-    margin.record_lateness(microseconds(10));
+  for (int i = 0; i < 100; ++i) {
+    margin.record_lateness(microseconds(30));
   }
-  const Duration quiet = margin.current();
-  margin.record_lateness(microseconds(1'000));
-  const Duration after_spike = margin.current();
-  EXPECT_GE(after_spike, quiet + microseconds(900)) << "the next wait would likely be late too";
-  for (int i = 0; i < 40; ++i) {
-    margin.record_lateness(microseconds(10));
+  margin.record_lateness(microseconds(1'500));
+  EXPECT_EQ(margin.current(), microseconds(30)) << "one stall made every wait spin";
+  for (int i = 0; i < 3; ++i) {
+    margin.record_lateness(microseconds(400));
   }
-  EXPECT_LE(margin.current(), quiet + microseconds(5)) << "one stall kept the margin high";
+  EXPECT_EQ(margin.current(), microseconds(400)) << "the machine keeps waking late";
+  for (std::size_t i = 0; i < WakeMargin::remembered; ++i) {
+    margin.record_lateness(microseconds(30));
+  }
+  EXPECT_EQ(margin.current(), microseconds(30)) << "the late wake-ups were never forgotten";
 }
 
 }  // namespace
