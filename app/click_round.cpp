@@ -76,8 +76,7 @@ ScreenPos TavoriApp::_with_jitter(ScreenPos pos, long long jitter, const RandomD
 
 void TavoriApp::_move_and_click(RunShared& shared, ScreenPos target, double delay_before) {
   shared.wait->wait(delay_before);
-  shared.mouse->move_to(target);
-  shared.mouse->left_click();
+  shared.mouse->click_at(target);
 }
 
 void TavoriApp::_do_one_round(RunShared& shared) {

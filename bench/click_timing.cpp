@@ -3,8 +3,10 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 #include "bench/figures.h"
 #include "bench/process_usage.h"
@@ -106,13 +108,23 @@ std::vector<TimedEvent> run_xdotool(const RunSettings& settings) {
   return events;
 }
 
-std::vector<std::string> timing_row(const std::string& clicker, const RunSettings& settings,
-                                    const std::string& load,
-                                    const std::vector<TimedEvent>& events) {
+struct TimingResult {
+  Summary received;  // excess by the logger's µs clock
+  Summary server;    // excess by the server's ms stamps
+  int shorter_than_asked = 0;
+};
+
+TimingResult timing_of(const RunSettings& settings, const std::vector<TimedEvent>& events) {
   const Gaps gaps = gaps_of(only(events, TimedEvent::Kind::press), seconds_of(settings.step_delay),
                             seconds_of(settings.interval));
-  const Summary received = summarize(gaps.received_error_ms);
-  const Summary server = summarize(gaps.server_error_ms);
+  return {summarize(gaps.received_error_ms), summarize(gaps.server_error_ms),
+          gaps.shorter_than_asked};
+}
+
+std::vector<std::string> timing_row(const std::string& clicker, const RunSettings& settings,
+                                    const std::string& load, const TimingResult& timing) {
+  const Summary& received = timing.received;
+  const Summary& server = timing.server;
   return {clicker,
           settings.step_delay,
           settings.interval,
@@ -124,7 +136,87 @@ std::vector<std::string> timing_row(const std::string& clicker, const RunSetting
           fixed(received.min, 3),
           fixed(received.max, 3),
           fixed(server.mean, 2) + " / " + fixed(server.p99, 0),
-          std::to_string(gaps.shorter_than_asked)};
+          std::to_string(timing.shorter_than_asked)};
+}
+
+// Tavori's p99 at most half of xdotool's in the same run, and under 1 ms
+// whenever xdotool's is under 2 ms; never a gap shorter than asked.
+GoalRow timing_goal(const RunSettings& settings, const TimingResult& tavori,
+                    const TimingResult& xdotool) {
+  const double bound =
+      xdotool.received.p99 < 2 ? std::min(1.0, xdotool.received.p99 / 2) : xdotool.received.p99 / 2;
+  const auto cell = [](const TimingResult& timing) {
+    return fixed(timing.received.p99, 3) + " ms (" + std::to_string(timing.shorter_than_asked) +
+           " short)";
+  };
+  return {"1. click gap beyond the asked time, p99, step delay " + settings.step_delay + " s",
+          "≤ half xdotool's p99, under 1 ms when xdotool's is under 2 ms; none short",
+          cell(tavori),
+          cell(xdotool),
+          "—",
+          tavori.received.p99 <= bound && tavori.shorter_than_asked == 0};
+}
+
+// What a round at 10 ms costs on this machine at the least beyond its waits:
+// each of its two clicks waits for the server right after a sleep, and a
+// server that slept through the wait has to be woken first. The median of
+// 200 round trips, each after a 10 ms sleep, in µs.
+double round_trip_after_sleep_us() {
+  testing::XvfbServer server;
+  Display* display = XOpenDisplay(server.display().c_str());
+  if (display == nullptr) {
+    throw std::runtime_error("cannot open a display on " + server.display());
+  }
+  std::vector<double> times_us;
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(10ms);
+    const auto begin = std::chrono::steady_clock::now();
+    XSync(display, False);
+    times_us.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
+            .count());
+  }
+  XCloseDisplay(display);
+  return summarize(times_us).p50;
+}
+
+struct LongRun {
+  double asked_from_f8_ms = 0;
+  double f8_to_last_ms = 0;
+  double excess_per_round_from_f8_ms = 0;
+  double excess_per_round_ms = 0;         // first to last click, logger's clock
+  double server_excess_per_round_ms = 0;  // first to last click, server stamps
+};
+
+// `from_f8`: the run was started by an F8 press that the logger saw.
+LongRun long_run_of(const RunSettings& settings, const std::vector<TimedEvent>& events,
+                    bool from_f8) {
+  const auto presses = only(events, TimedEvent::Kind::press);
+  const double step = seconds_of(settings.step_delay);
+  const double interval = seconds_of(settings.interval);
+  const int rounds = settings.rounds;
+  double asked_between_ms = 0;
+  for (std::size_t i = 1; i < presses.size(); ++i) {
+    asked_between_ms += asked_ms(i, step, interval);
+  }
+  LongRun run;
+  run.excess_per_round_ms =
+      ((presses.back().received_us - presses.front().received_us) / 1000.0 - asked_between_ms) /
+      rounds;
+  run.server_excess_per_round_ms =
+      (static_cast<double>(presses.back().server_ms - presses.front().server_ms) -
+       asked_between_ms) /
+      rounds;
+  if (from_f8) {
+    const auto keys = only(events, TimedEvent::Kind::key);
+    if (keys.empty() || keys.front().name != "f8") {
+      throw std::runtime_error("the F8 press was not seen");
+    }
+    run.asked_from_f8_ms = std::round(1e6 * (rounds * 2 * step + (rounds - 1) * interval)) / 1e3;
+    run.f8_to_last_ms = (presses.back().received_us - keys.front().received_us) / 1000.0;
+    run.excess_per_round_from_f8_ms = (run.f8_to_last_ms - run.asked_from_f8_ms) / rounds;
+  }
+  return run;
 }
 
 }  // namespace
@@ -155,11 +247,14 @@ MarkdownTable click_timing_table(const BenchPlan& plan) {
                         {{plan.slow_timing_rounds, "1.0", "0.1"}, true}};
   for (const auto& [settings, with_peer] : cases) {
     const std::string load = load_average_1min();
-    table.rows.push_back(timing_row("Tavori", settings, load, run_tavori(plan, settings)));
+    const TimingResult tavori = timing_of(settings, run_tavori(plan, settings));
+    table.rows.push_back(timing_row("Tavori", settings, load, tavori));
     if (with_peer) {
       const std::string peer_load = load_average_1min();
-      table.rows.push_back(timing_row("xdotool, chained, its own `sleep`", settings, peer_load,
-                                      run_xdotool(settings)));
+      const TimingResult xdotool = timing_of(settings, run_xdotool(settings));
+      table.rows.push_back(
+          timing_row("xdotool, chained, its own `sleep`", settings, peer_load, xdotool));
+      table.goals.push_back(timing_goal(settings, tavori, xdotool));
     }
   }
   table.notes = {
@@ -171,10 +266,10 @@ MarkdownTable click_timing_table(const BenchPlan& plan) {
       "click can make one gap look short: see min). Server stamps: the X server's own event "
       "times in whole milliseconds, each gap off by up to ±1 ms; they decide \"shorter than "
       "asked\", which a cut to whole milliseconds cannot fake.",
-      "The excess includes the move and the click themselves. Tavori reads the pointer before "
-      "each move and each click (the corner check) and waits for the server after each: five "
-      "X round trips per click. xdotool reads the pointer twice before it warps it and sends "
-      "the click without waiting: two round trips.",
+      "The excess includes the move and the click themselves. After a wait Tavori reads the "
+      "pointer (the corner check), then sends the move and the click and waits for the server "
+      "to have handled both: two X round trips per click. xdotool reads the pointer twice "
+      "before it moves it and sends the click without waiting: two round trips.",
       "xdotool runs the same rounds right after Tavori's at the same settings, as the peer under "
       "the same load: what a plain sleep-and-click gets from this machine. As it does not wait "
       "for the server, a click the server handles late can leave the next gap short; Tavori's "
@@ -189,47 +284,75 @@ MarkdownTable click_timing_table(const BenchPlan& plan) {
 }
 
 MarkdownTable long_run_table(const BenchPlan& plan) {
-  const RunSettings settings{plan.long_run_rounds, "0.01", "0.01"};
-  const std::string load = load_average_1min();
-  RunCost cost;
-  const auto events = run_tavori(plan, settings, &cost);
-  const auto keys = only(events, TimedEvent::Kind::key);
-  const auto presses = only(events, TimedEvent::Kind::press);
-  if (keys.empty() || keys.front().name != "f8") {
-    throw std::runtime_error("the F8 press was not seen");
-  }
-  const double step = seconds_of(settings.step_delay);
-  const double interval = seconds_of(settings.interval);
-  const int rounds = settings.rounds;
-  const double asked_ms = std::round(1e6 * (rounds * 2 * step + (rounds - 1) * interval)) / 1e3;
-  const double server_ms = static_cast<double>(presses.back().server_ms - keys.front().server_ms);
-  const double received_ms = (presses.back().received_us - keys.front().received_us) / 1000.0;
-
   MarkdownTable table;
-  table.heading = "1b. A long run: time beyond the asked waits";
-  table.columns = {"rounds",
+  table.heading = "1b. Long runs: time beyond the asked waits";
+  table.columns = {"clicker",
+                   "rounds",
                    "step delay (s)",
                    "interval (s)",
                    "asked waits (s)",
                    "F8 to last click (s)",
-                   "beyond asked (ms)",
-                   "per round (ms)",
-                   "per round, server stamps (ms)",
-                   "Tavori's CPU per round: all threads / UI thread (ms)",
+                   "beyond asked, F8 to last click, per round (ms)",
+                   "first to last click, per round (ms)",
+                   "the same, server stamps (ms)",
+                   "CPU per round: all threads / UI thread (ms)",
                    "load (1 min)"};
+  const double woken_round_trip_us = round_trip_after_sleep_us();
+  const double limit_per_round_ms = 2 * woken_round_trip_us / 1000;
+  for (const int rounds : plan.long_run_rounds) {
+    const std::string load = load_average_1min();
+    const RunSettings settings{rounds, "0.01", "0.01"};
+    RunCost cost;
+    const LongRun run = long_run_of(settings, run_tavori(plan, settings, &cost), true);
+    table.rows.push_back(
+        {"Tavori", std::to_string(rounds), settings.step_delay, settings.interval,
+         fixed(run.asked_from_f8_ms / 1000, 3), fixed(run.f8_to_last_ms / 1000, 3),
+         fixed(run.excess_per_round_from_f8_ms, 3), fixed(run.excess_per_round_ms, 3),
+         fixed(run.server_excess_per_round_ms, 3),
+         fixed(cost.all_threads_ms / rounds, 2) + " / " + fixed(cost.ui_thread_ms / rounds, 3),
+         load});
+    table.goals.push_back({"1b. " + std::to_string(rounds) +
+                               " rounds at 10 ms: beyond the asked "
+                               "waits, per round",
+                           "under 0.3 ms, not growing with the rounds",
+                           fixed(run.excess_per_round_from_f8_ms, 3) + " ms", "—",
+                           fixed(limit_per_round_ms, 3) + " ms",
+                           run.excess_per_round_from_f8_ms < 0.3});
+    if (rounds == plan.peer_long_run_rounds) {
+      table.goals.push_back(
+          {"1b. Tavori's CPU per round, " + std::to_string(rounds) + " rounds",
+           "under 0.3 ms all threads / 0.1 ms UI thread",
+           fixed(cost.all_threads_ms / rounds, 2) + " / " + fixed(cost.ui_thread_ms / rounds, 3) +
+               " ms",
+           "—", "—", cost.all_threads_ms / rounds < 0.3 && cost.ui_thread_ms / rounds < 0.1});
+    }
+  }
+  {
+    const std::string load = load_average_1min();
+    const RunSettings settings{plan.peer_long_run_rounds, "0.01", "0.01"};
+    const LongRun run = long_run_of(settings, run_xdotool(settings), false);
+    table.rows.push_back({"xdotool, chained, its own `sleep`", std::to_string(settings.rounds),
+                          settings.step_delay, settings.interval, "—", "—", "—",
+                          fixed(run.excess_per_round_ms, 3),
+                          fixed(run.server_excess_per_round_ms, 3), "—", load});
+  }
   table.rows.push_back(
-      {std::to_string(rounds), settings.step_delay, settings.interval, fixed(asked_ms / 1000, 3),
-       fixed(received_ms / 1000, 3), fixed(received_ms - asked_ms, 1),
-       fixed((received_ms - asked_ms) / rounds, 3), fixed((server_ms - asked_ms) / rounds, 3),
-       fixed(cost.all_threads_ms / rounds, 2) + " / " + fixed(cost.ui_thread_ms / rounds, 2),
-       load});
+      {"limit: two X round trips after a sleep (" + fixed(woken_round_trip_us, 1) + " µs each)",
+       "—", "—", "—", "—", "—", "—", fixed(limit_per_round_ms, 3), "—", "—", "—"});
   table.notes = {
-      "From the F8 press to the last click, as the click logger read them; asked: "
-      "two step delays per round and an interval between rounds. Goal: under 0.5 ms "
-      "per round. It includes F8 to the first click (table 3).",
-      "Tavori's CPU from F8 to the last click, per round: utime+stime of all its threads "
-      "(10 ms ticks), and the UI thread's own time on a CPU (schedstat), which redraws the "
-      "round number on the status line every round."};
+      "Beyond asked, F8 to last click: from the F8 press to the last click as the click logger "
+      "read them, minus two step delays per round and an interval between rounds, per round. "
+      "Goal: under 0.3 ms per round, the same for 100, 1000 and 5000 rounds (no drift). It "
+      "includes F8 to the first click (table 3) once.",
+      "First to last click: the same from the first click, which xdotool has as well (its "
+      "chain runs the same waits with its own `sleep`).",
+      "Limit: a round's two clicks each wait for the server right after a sleep, when the "
+      "server has slept too and must be woken first: the median of 200 XSync round trips on a "
+      "fresh Xvfb, each after a 10 ms sleep, twice. No program that waits for its clicks to "
+      "be handled gets below it on this machine.",
+      "CPU: from F8 to the last click, utime+stime of all Tavori's threads (10 ms ticks, so "
+      "100 rounds read to 0.1 ms a round), and the UI thread's own time on a CPU (schedstat); "
+      "the UI thread redraws the round number on the status line every round."};
   return table;
 }
 

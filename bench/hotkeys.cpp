@@ -147,6 +147,13 @@ MarkdownTable hotkey_table(const BenchPlan& plan) {
                                    std::to_string(results.stops_honoured) + "/" +
                                        std::to_string(plan.hotkey_presses) +
                                        " stops honoured (no second round)"));
+  const double start_p99 = summarize(results.start.received_ms).p99;
+  const double stop_p99 = summarize(results.stop.received_ms).p99;
+  table.goals.push_back({"3. F8 (countdown 0) to the first click, p99", "under 5 ms",
+                         fixed(start_p99, 3) + " ms", "—", "—", start_p99 < 5});
+  table.goals.push_back({"3. F9 to the stop (status line redrawn), p99", "under 5 ms",
+                         fixed(stop_p99, 3) + " ms", "—", "—",
+                         stop_p99 < 5 && results.stops_honoured == plan.hotkey_presses});
   table.notes = {
       "Keys are sent through XTest; both ends are events the click logger reads on one X "
       "connection: the raw key press (XInput2, as Tavori's hook gets it) and the button press "

@@ -30,12 +30,16 @@ double startup_ms(BenchDesktop& desktop, TimedClickLogger& logger, const std::st
   throw std::runtime_error("the map of Tavori's window was not seen");
 }
 
-std::vector<std::string> idle_row(const std::string& state, pid_t pid, int seconds) {
+std::vector<std::string> idle_row(const std::string& state, pid_t pid, int seconds,
+                                  long long* ticks_used = nullptr) {
   std::this_thread::sleep_for(1s);  // whatever the last action started settles
   const ProcessUsage before = read_process_usage(pid);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const ProcessUsage after = read_process_usage(pid);
   const long long ticks = after.cpu_ticks - before.cpu_ticks;
+  if (ticks_used != nullptr) {
+    *ticks_used += ticks;
+  }
   return {
       state,
       std::to_string(seconds),
@@ -67,7 +71,9 @@ MarkdownTable idle_table(const BenchPlan& plan) {
                    "wake-ups (context switches)",
                    "threads",
                    "resident memory (MiB)"};
-  table.rows.push_back(idle_row("just started, window not focused", pid, plan.idle_seconds));
+  long long idle_ticks = 0;
+  table.rows.push_back(
+      idle_row("just started, window not focused", pid, plan.idle_seconds, &idle_ticks));
   desktop.record_targets();
   desktop.set_fields({{Field::loop_count, "1"},
                       {Field::step_delay, "0"},
@@ -81,7 +87,11 @@ MarkdownTable idle_table(const BenchPlan& plan) {
       idle_row("after a run (countdown 1), a spin box focused", pid, plan.idle_seconds));
   desktop.focus_elsewhere();
   table.rows.push_back(
-      idle_row("after a run, focus taken to another window", pid, plan.idle_seconds));
+      idle_row("after a run, focus taken to another window", pid, plan.idle_seconds, &idle_ticks));
+  table.goals.push_back(
+      {"4. CPU while idle (window not focused)", "none",
+       std::to_string(idle_ticks) + " ticks in " + std::to_string(2 * plan.idle_seconds) + " s",
+       "—", "—", idle_ticks == 0});
 
   const Summary start = summarize(startups);
   std::string all_starts;

@@ -30,4 +30,20 @@ std::string to_markdown(const MarkdownTable& table) {
   return text + "\n";
 }
 
+MarkdownTable goals_table(const std::vector<GoalRow>& goals) {
+  MarkdownTable table;
+  table.heading = "Goals";
+  table.columns = {"figure", "goal", "Tavori", "xdotool", "this machine's limit", "met"};
+  for (const GoalRow& goal : goals) {
+    table.rows.push_back({goal.figure, goal.goal, goal.tavori, goal.xdotool, goal.limit,
+                          goal.met ? "yes" : "**no**"});
+  }
+  table.notes = {
+      "Each row comes from the table of its figure above; a figure that could not be measured "
+      "has no rows here.",
+      "The limit is what the machine itself costs for the same thing: an X round trip per "
+      "click for the speed, a plain sleep's late wake-up for the waits (table 6)."};
+  return table;
+}
+
 }  // namespace tavori::bench

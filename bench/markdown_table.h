@@ -5,15 +5,30 @@
 
 namespace tavori::bench {
 
+// One goal of the program, as a figure measured it: Tavori's value beside
+// xdotool's where xdotool does the same work, and what the machine allows.
+struct GoalRow {
+  std::string figure;
+  std::string goal;
+  std::string tavori;
+  std::string xdotool;  // "—" where there is no counterpart
+  std::string limit;    // what this machine allows, "—" where not measured
+  bool met = false;
+};
+
 // One table of the report: a heading, the columns, the measured rows and the
-// notes that say how to read them.
+// notes that say how to read them, and the goals it decided.
 struct MarkdownTable {
   std::string heading;
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> notes;
+  std::vector<GoalRow> goals;
 };
 
 std::string to_markdown(const MarkdownTable& table);
+
+// The goals of every figure, in one table.
+MarkdownTable goals_table(const std::vector<GoalRow>& goals);
 
 }  // namespace tavori::bench

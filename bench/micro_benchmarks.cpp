@@ -4,10 +4,13 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <time.h>
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -74,6 +77,41 @@ void BM_PreciseWait(benchmark::State& state) {
 }
 BENCHMARK(BM_PreciseWait)
     ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The same waits as one plain sleep to the deadline with the smallest timer
+// slack: how late this machine wakes a sleeper, which the program's wait
+// covers by finishing awake.
+void BM_KernelSleep(benchmark::State& state) {
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  const auto asked = std::chrono::microseconds(state.range(0));
+  double total_over_us = 0;
+  double max_over_us = 0;
+  for (auto _ : state) {
+    const Clock::time_point begin = Clock::now();
+    const auto deadline =
+        std::chrono::duration_cast<std::chrono::nanoseconds>((begin + asked).time_since_epoch())
+            .count();
+    const timespec at{static_cast<time_t>(deadline / 1'000'000'000),
+                      static_cast<long>(deadline % 1'000'000'000)};
+    // steady_clock is CLOCK_MONOTONIC on Linux.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+    const double over_us =
+        std::chrono::duration<double, std::micro>(Clock::now() - begin - asked).count();
+    total_over_us += over_us;
+    max_over_us = std::max(max_over_us, over_us);
+  }
+  state.counters["oversleep_us"] = total_over_us / static_cast<double>(state.iterations());
+  state.counters["max_oversleep_us"] = max_over_us;
+}
+BENCHMARK(BM_KernelSleep)
+    ->Arg(1000)
+    ->Arg(10000)
     ->Arg(50000)
     ->Iterations(200)
     ->UseRealTime()
@@ -110,9 +148,23 @@ void BM_X11RoundOnXvfb(benchmark::State& state) {
 }
 BENCHMARK(BM_X11RoundOnXvfb)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The same round with each move and its click sent together (click_at).
+void BM_X11ClickAtRoundOnXvfb(benchmark::State& state) {
+  tavori::testing::XvfbServer server;
+  setenv("DISPLAY", server.display().c_str(), 1);
+  const auto mouse = tavori::make_mouse();
+  mouse->enable_fail_safe();
+  for (auto _ : state) {
+    mouse->click_at({812, 455});
+    mouse->click_at({1003, 322});
+  }
+}
+BENCHMARK(BM_X11ClickAtRoundOnXvfb)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 // The same move and click after a pause, as in a run with a step delay: the
 // X server and this process have both gone to sleep and must wake for each
-// round trip. Only the move and the click are timed.
+// round trip. Only the move and the click are timed; click_at:1 sends them
+// together.
 void BM_X11MoveAndClickAfterPause(benchmark::State& state) {
   tavori::testing::XvfbServer server;
   setenv("DISPLAY", server.display().c_str(), 1);
@@ -125,14 +177,23 @@ void BM_X11MoveAndClickAfterPause(benchmark::State& state) {
     wait->wait(pause_s);
     const Clock::time_point begin = Clock::now();
     at_delete = !at_delete;
-    mouse->move_to(at_delete ? tavori::ScreenPos{812, 455} : tavori::ScreenPos{1003, 322});
-    mouse->left_click();
+    const tavori::ScreenPos target =
+        at_delete ? tavori::ScreenPos{812, 455} : tavori::ScreenPos{1003, 322};
+    if (state.range(1) != 0) {
+      mouse->click_at(target);
+    } else {
+      mouse->move_to(target);
+      mouse->left_click();
+    }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
   }
 }
 BENCHMARK(BM_X11MoveAndClickAfterPause)
-    ->Arg(0)
-    ->Arg(20)
+    ->ArgNames({"pause_ms", "click_at"})
+    ->Args({0, 0})
+    ->Args({20, 0})
+    ->Args({0, 1})
+    ->Args({20, 1})
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "bench/figures.h"
@@ -52,14 +53,36 @@ Throughput throughput_of(std::string driver, const std::vector<ButtonEvent>& eve
   return {std::move(driver), rounds, span_s, periods / 2 / span_s, held_ms / presses.size()};
 }
 
-Throughput measure_tavori(const BenchPlan& plan) {
+// The median time of one request the server answers, on a connection of
+// the bench's own: what a click costs at the least when it waits for the
+// server.
+double round_trip_us(const BenchDesktop& desktop) {
+  Display* display = XOpenDisplay(desktop.display().c_str());
+  if (display == nullptr) {
+    throw std::runtime_error("cannot open the bench's display");
+  }
+  std::vector<double> times_us;
+  for (int i = 0; i < 2000; ++i) {
+    const auto begin = std::chrono::steady_clock::now();
+    XSync(display, False);
+    times_us.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
+            .count());
+  }
+  XCloseDisplay(display);
+  return summarize(times_us).p50;
+}
+
+Throughput measure_tavori(const BenchPlan& plan, double& round_trip) {
   BenchDesktop desktop;
   ClickLogger logger(BenchDesktop::other_application, desktop.display());
   desktop.start_tavori(plan.tavori);
   prepare_run(desktop, {plan.speed_rounds, "0", "0"});
   desktop.press_key(XK_F8);
-  return throughput_of("Tavori (step delay 0, interval 0)", read_clicks(logger, plan.speed_rounds),
-                       plan.speed_rounds);
+  Throughput tavori = throughput_of("Tavori (step delay 0, interval 0)",
+                                    read_clicks(logger, plan.speed_rounds), plan.speed_rounds);
+  round_trip = round_trip_us(desktop);
+  return tavori;
 }
 
 // What a script writes for one round; `click_options` goes before the button.
@@ -104,7 +127,10 @@ Throughput measure_xdotool(const XdotoolWay& way, int rounds) {
 }  // namespace
 
 MarkdownTable speed_table(const BenchPlan& plan) {
-  const Throughput tavori = measure_tavori(plan);
+  double round_trip = 0;
+  const Throughput tavori = measure_tavori(plan, round_trip);
+  // Two clicks a round, each waited for: one round trip apiece at the least.
+  const double limit = 1e6 / (2 * round_trip);
   std::vector<Throughput> runs = {tavori};
   // xdotool's click sleeps 100 ms after each click unless told otherwise; at
   // that pace 1000 rounds would take over three minutes and say nothing
@@ -130,6 +156,17 @@ MarkdownTable speed_table(const BenchPlan& plan) {
                           fixed(tavori.rounds_per_second / run.rounds_per_second, 2),
                           fixed(run.mean_hold_ms, 2)});
   }
+  table.rows.push_back({"limit: one X round trip per click (" + fixed(round_trip, 1) + " µs)", "—",
+                        "—", "—", fixed(limit, 1), fixed(tavori.rounds_per_second / limit, 2),
+                        "—"});
+  const Throughput& chained = runs.back();
+  table.goals.push_back({"2. speed with no delays, every click waited for",
+                         "at least 1.5× chained `xdotool click --delay 0`",
+                         fixed(tavori.rounds_per_second, 0) + " rounds/s (" +
+                             fixed(tavori.rounds_per_second / chained.rounds_per_second, 2) + "×)",
+                         fixed(chained.rounds_per_second, 0) + " rounds/s",
+                         fixed(limit, 0) + " rounds/s",
+                         tavori.rounds_per_second >= 1.5 * chained.rounds_per_second});
   table.notes = {
       "Each round: move to the delete point, left click, move to the confirm point, left click. "
       "Every press and release was checked: button 1, on its pixel, in order, none lost or extra "
@@ -141,7 +178,11 @@ MarkdownTable speed_table(const BenchPlan& plan) {
           std::to_string(slow_rounds) +
           " rounds. With `--delay 0` xdotool does nothing but the moves and clicks, the fair "
           "peer for the goal.",
-      "\"Press held\" is the time from a press to its release, by the server's stamps."};
+      "\"Press held\" is the time from a press to its release, by the server's stamps.",
+      "Limit: the median time of one request the server answers (XSync on a connection of the "
+      "bench's own, 2000 times, right after Tavori's run): Tavori waits for the server to have "
+      "handled each move and click, so a round costs at least two of those. xdotool does not "
+      "wait for the server and is not bound by it."};
   return table;
 }
 

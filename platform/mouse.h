@@ -29,6 +29,13 @@ class Mouse {
   virtual void move_to(ScreenPos target) = 0;
   // One press and release of the user's primary button where the pointer is.
   virtual void left_click() = 0;
+  // move_to(target) and then left_click(), with the same promises and checks.
+  // A backend that can send both at once and wait for them together
+  // overrides it.
+  virtual void click_at(ScreenPos target) {
+    move_to(target);
+    left_click();
+  }
   virtual void enable_fail_safe() = 0;
 };
 

@@ -5,22 +5,50 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <mutex>
+
+#include "platform/linux/deadline_wait.h"
+#include "platform/linux/wake_margin.h"
 
 namespace tavori::linux_desktop {
 namespace {
 
-constexpr long nanoseconds_per_second = 1'000'000'000;
+using Duration = WaitTimer::Duration;
+using TimePoint = WaitTimer::TimePoint;
 
-timespec deadline_after(double seconds) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const double whole = std::floor(seconds);
-  long long sec = static_cast<long long>(whole) + now.tv_sec;
-  // Round the fraction up so the deadline is never earlier than asked.
-  long long nsec = static_cast<long long>(std::ceil((seconds - whole) * 1e9)) + now.tv_nsec;
-  sec += nsec / nanoseconds_per_second;
-  nsec %= nanoseconds_per_second;
-  return {static_cast<time_t>(sec), static_cast<long>(nsec)};
+class MonotonicTimer final : public WaitTimer {
+ public:
+  TimePoint now() override {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return TimePoint(std::chrono::seconds(now.tv_sec) + Duration(now.tv_nsec));
+  }
+
+  // An absolute wake-up time keeps signals from shortening or stretching the
+  // sleep.
+  void sleep_until(TimePoint wake_at) override {
+    const Duration since_epoch = wake_at.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+    const timespec at{static_cast<time_t>(seconds.count()),
+                      static_cast<long>((since_epoch - seconds).count())};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+  }
+
+  // Tells the core that this is a wait loop: it saves power and leaves the
+  // other hyperthread its share.
+  void pause() override {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+  }
+};
+
+// Rounded up, so the deadline is never earlier than asked.
+Duration duration_of(double seconds) {
+  return Duration(static_cast<Duration::rep>(std::ceil(seconds * 1e9)));
 }
 
 class LinuxPreciseWait final : public PreciseWait {
@@ -30,16 +58,18 @@ class LinuxPreciseWait final : public PreciseWait {
       return;
     }
     lower_timer_slack_once_per_thread();
-    // An absolute deadline keeps signals and early wake-ups from shortening
-    // or stretching the wait.
-    const timespec deadline = deadline_after(std::fmin(seconds, max_wait_seconds));
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
+    MonotonicTimer timer;
+    const TimePoint deadline = timer.now() + duration_of(std::fmin(seconds, max_wait_seconds));
+    // The margin learns from every wait of this object; the test round and a
+    // run's worker can wait at once, and each reads and updates it whole.
+    WakeMargin margin = read_margin();
+    wait_until(deadline, margin, timer);
+    store_margin(margin);
   }
 
  private:
   // The default 50 µs slack lets the kernel wake us late to batch timers;
-  // a click timed to the millisecond wants the smallest slack there is.
+  // a click timed to the microsecond wants the smallest slack there is.
   static void lower_timer_slack_once_per_thread() {
     thread_local bool lowered = false;
     if (!lowered) {
@@ -47,6 +77,19 @@ class LinuxPreciseWait final : public PreciseWait {
       lowered = true;
     }
   }
+
+  WakeMargin read_margin() {
+    std::lock_guard lock(mutex_);
+    return margin_;
+  }
+
+  void store_margin(const WakeMargin& margin) {
+    std::lock_guard lock(mutex_);
+    margin_ = margin;
+  }
+
+  std::mutex mutex_;
+  WakeMargin margin_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/qt/text_label.h"
 
+#include <QEvent>
 #include <QPointer>
 
 #include "platform/qt/char_width.h"
@@ -15,13 +16,50 @@ TextLabel::TextLabel(const std::string& text, int width_chars)
 }
 
 void TextLabel::show_bound(const std::shared_ptr<BoundText>& bound) {
-  setText(to_qt(bound->get()));
+  holds_natural_size_ = true;
+  show_text(to_qt(bound->get()));
   // The text outlives the window; a label already gone is simply skipped.
   bound->observe([label = QPointer<TextLabel>(this)](const std::string& text) {
     if (label) {
-      label->setText(to_qt(text));
+      label->show_text(to_qt(text));
     }
   });
+}
+
+// A label whose size may change makes Qt lay the whole window out again at
+// every new text, measuring every text in it; the status line changes with
+// every round. Held at a fixed size, its natural one, the label repaints
+// alone when its new text needs the same room, and its size (and with it the
+// layout) changes only when the text needs another.
+void TextLabel::show_text(const QString& text) {
+  setText(text);
+  hold_natural_size();
+}
+
+void TextLabel::hold_natural_size() {
+  const QSize natural = sizeHint();
+  if (minimumSize() != natural || maximumSize() != natural) {
+    setFixedSize(natural);
+  }
+}
+
+// The natural size follows the font and the style, which can still change
+// after the text was set.
+bool TextLabel::event(QEvent* event) {
+  const bool handled = QLabel::event(event);
+  if (holds_natural_size_ && event->type() == QEvent::Polish) {
+    hold_natural_size();
+  }
+  return handled;
+}
+
+void TextLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (holds_natural_size_ &&
+      (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+       event->type() == QEvent::ContentsRectChange)) {
+    hold_natural_size();
+  }
 }
 
 QSize TextLabel::with_char_width(QSize natural) const {

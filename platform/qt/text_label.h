@@ -20,10 +20,17 @@ class TextLabel final : public QLabel {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+ protected:
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
  private:
   QSize with_char_width(QSize natural) const;
+  void show_text(const QString& text);
+  void hold_natural_size();
 
-  int width_chars_;  // 0: as wide as the text
+  int width_chars_;                  // 0: as wide as the text
+  bool holds_natural_size_ = false;  // a bound label, whose text changes
 };
 
 }  // namespace tavori::qt

@@ -1,0 +1,130 @@
+// The X11 mouse's move-and-click in one go, and what it keeps between clicks:
+// the button mapping until the server announces a new one, and the pointer
+// reading that the next corner check may use.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include "platform/mouse.h"
+#include "tests/support/click_log.h"
+#include "tests/x11/private_display_test.h"
+
+namespace tavori::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+class ClickAtTest : public PrivateDisplayTest {
+ protected:
+  void SetUp() override {
+    PrivateDisplayTest::SetUp();
+    mouse_ = make_mouse();
+    mouse_->enable_fail_safe();
+  }
+  void TearDown() override {
+    mouse_.reset();
+    PrivateDisplayTest::TearDown();
+  }
+
+  ClickLogger full_screen_logger() {
+    return ClickLogger({0, 0, XvfbServer::screen_width, XvfbServer::screen_height});
+  }
+
+  // The test's own connection changes the mapping, as a settings tool would.
+  void set_pointer_mapping(const std::vector<unsigned char>& mapping) {
+    ASSERT_EQ(XSetPointerMapping(display_, mapping.data(), static_cast<int>(mapping.size())),
+              MappingSuccess);
+    XSync(display_, False);
+  }
+
+  std::vector<unsigned char> pointer_mapping() {
+    unsigned char mapping[256];
+    const int buttons = XGetPointerMapping(display_, mapping, sizeof mapping);
+    return {mapping, mapping + buttons};
+  }
+
+  void expect_one_primary_click_at(ClickLogger& logger, ScreenPos at) {
+    const std::vector<ButtonEvent> events = logger.events(2, seconds(5));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(events[0].press);
+    EXPECT_FALSE(events[1].press);
+    for (const ButtonEvent& event : events) {
+      EXPECT_EQ(event.button, 1);
+      EXPECT_EQ((ScreenPos{event.x, event.y}), at);
+    }
+  }
+
+  std::shared_ptr<Mouse> mouse_;
+};
+
+// Back to back, as a run without delays clicks: each click lands where its
+// move went, and the pointer is there when the call returns. Targets in
+// corners are the program's own moves and stop nothing.
+TEST_F(ClickAtTest, EachClickLandsOnItsTargetAndThePointerStaysThere) {
+  ClickLogger logger = full_screen_logger();
+  const ScreenPos targets[] = {{812, 455}, {1003, 322}, {0, 0},          {right_edge, bottom_edge},
+                               {640, 400}, {1, 1},      {right_edge, 0}, {812, 455}};
+  for (const ScreenPos target : targets) {
+    SCOPED_TRACE(::testing::PrintToString(target));
+    ASSERT_NO_THROW(mouse_->click_at(target));
+    EXPECT_EQ(pointer_seen_by_test(), target);
+    expect_one_primary_click_at(logger, target);
+  }
+}
+
+TEST_F(ClickAtTest, AMappingChangedBetweenClicksIsFollowed) {
+  ClickLogger logger = full_screen_logger();
+  mouse_->click_at({200, 150});  // the mapping as it was is now known
+  expect_one_primary_click_at(logger, {200, 150});
+
+  const std::vector<unsigned char> right_handed = pointer_mapping();
+  ASSERT_GE(right_handed.size(), 3u);
+  std::vector<unsigned char> left_handed = right_handed;
+  std::swap(left_handed[0], left_handed[2]);
+  std::vector<unsigned char> no_primary = right_handed;
+  no_primary[0] = 0;
+
+  for (const auto& mapping : {left_handed, right_handed, left_handed}) {
+    set_pointer_mapping(mapping);
+    // The server tells the mouse's connection before it answers this.
+    mouse_->position();
+    mouse_->click_at({300, 250});
+    expect_one_primary_click_at(logger, {300, 250});
+  }
+
+  set_pointer_mapping(no_primary);
+  mouse_->position();
+  try {
+    mouse_->click_at({300, 250});
+    FAIL() << "clicked without a primary button";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "当前鼠标按键映射中没有主按键，无法点击。");
+  }
+  EXPECT_EQ(logger.next_event(milliseconds(200)), std::nullopt);
+
+  set_pointer_mapping(right_handed);
+  mouse_->position();
+  mouse_->click_at({300, 250});
+  expect_one_primary_click_at(logger, {300, 250});
+}
+
+TEST_F(ClickAtTest, TheUserPushingIntoACornerBetweenClicksStopsTheNextOneBeforeItMoves) {
+  ClickLogger logger = full_screen_logger();
+  const ScreenPos corners[] = {
+      {0, 0}, {right_edge, 0}, {0, bottom_edge}, {right_edge, bottom_edge}};
+  for (const ScreenPos corner : corners) {
+    SCOPED_TRACE(::testing::PrintToString(corner));
+    user_moves_pointer_to({600, 300});  // out of the last corner
+    mouse_->click_at({640, 400});
+    expect_one_primary_click_at(logger, {640, 400});
+    user_moves_pointer_to(corner);
+    EXPECT_THROW(mouse_->click_at({100, 100}), FailSafeError);
+    EXPECT_EQ(pointer_seen_by_test(), corner) << "moved after all";
+  }
+  EXPECT_EQ(logger.next_event(milliseconds(200)), std::nullopt) << "a click got through";
+}
+
+}  // namespace
+}  // namespace tavori::testing
