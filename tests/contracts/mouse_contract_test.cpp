@@ -96,6 +96,39 @@ TEST_F(MouseContract, MovesLandOnTheExactPixelAndClicksArriveThere) {
   }
 }
 
+// A move and its click in one call, back to back as a run without delays
+// clicks them: the same landing as a move and a click. Targets in corners
+// are the program's own moves and stop nothing.
+TEST_F(MouseContract, ClickAtLandsEachClickOnItsTargetAndLeavesThePointerThere) {
+  const std::unique_ptr<ClickFixture> fixture = full_desktop_fixture();
+  mouse_->enable_fail_safe();
+  const ScreenPos targets[] = {{812, 455}, {0, 0}, {right_edge_, bottom_edge_},
+                               middle_,    {1, 1}, {right_edge_, 0},
+                               {812, 455}};
+  for (const ScreenPos target : targets) {
+    SCOPED_TRACE(::testing::PrintToString(target));
+    ASSERT_NO_THROW(mouse_->click_at(target));
+    EXPECT_EQ(environment_->pointer(), target);
+    expect_one_click_at(fixture->events(2, 5s), target);
+  }
+}
+
+TEST_F(MouseContract, ClickAtStopsBeforeMovingWhenTheUserPushedIntoACornerBetweenClicks) {
+  const std::unique_ptr<ClickFixture> fixture = full_desktop_fixture();
+  mouse_->enable_fail_safe();
+  for (const ScreenPos corner : corners()) {
+    SCOPED_TRACE(::testing::PrintToString(corner));
+    environment_->user_moves_pointer_to(
+        {middle_.x - 40, middle_.y - 100});  // out of the last corner
+    mouse_->click_at(middle_);
+    expect_one_click_at(fixture->events(2, 5s), middle_);
+    environment_->user_moves_pointer_to(corner);
+    expect_emergency_stop([&] { mouse_->click_at({100, 100}); });
+    EXPECT_EQ(environment_->pointer(), corner) << "moved after all";
+  }
+  EXPECT_TRUE(fixture->events(1, 200ms).empty()) << "a click got through";
+}
+
 TEST_F(MouseContract, ClicksOnlyWhereThePointerIsAndDoesNotMoveIt) {
   const std::unique_ptr<ClickFixture> fixture =
       environment_->open_click_fixture({100, 100, 200, 200});

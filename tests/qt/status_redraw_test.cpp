@@ -12,6 +12,7 @@
 #include <set>
 
 #include "app/tavori_app.h"
+#include "tests/core/app_access.h"
 #include "tests/fakes/fake_key_hook.h"
 #include "tests/fakes/fake_mouse.h"
 #include "tests/fakes/fake_wait.h"
@@ -84,7 +85,7 @@ class StatusRedrawTest : public ToolkitTest {
   void show_status(const std::string& text) {
     events->settle();
     events->forget();
-    app->status_var->set(text);
+    TavoriAppTestAccess(*app).status_var()->set(text);
     events->settle();
   }
 

@@ -1,6 +1,5 @@
-// The X11 mouse's move-and-click in one go, and what it keeps between clicks:
-// the button mapping until the server announces a new one, and the pointer
-// reading that the next corner check may use.
+// The X11 mouse's move-and-click in one go keeps the button mapping between
+// clicks until the server announces a new one.
 
 #include <gtest/gtest.h>
 
@@ -59,21 +58,8 @@ class ClickAtTest : public PrivateDisplayTest {
   std::shared_ptr<Mouse> mouse_;
 };
 
-// Back to back, as a run without delays clicks: each click lands where its
-// move went, and the pointer is there when the call returns. Targets in
-// corners are the program's own moves and stop nothing.
-TEST_F(ClickAtTest, EachClickLandsOnItsTargetAndThePointerStaysThere) {
-  ClickLogger logger = full_screen_logger();
-  const ScreenPos targets[] = {{812, 455}, {1003, 322}, {0, 0},          {right_edge, bottom_edge},
-                               {640, 400}, {1, 1},      {right_edge, 0}, {812, 455}};
-  for (const ScreenPos target : targets) {
-    SCOPED_TRACE(::testing::PrintToString(target));
-    ASSERT_NO_THROW(mouse_->click_at(target));
-    EXPECT_EQ(pointer_seen_by_test(), target);
-    expect_one_primary_click_at(logger, target);
-  }
-}
-
+// Where click_at lands and its corner stop are the mouse contract's; what is
+// X11's own is the button mapping it keeps between clicks.
 TEST_F(ClickAtTest, AMappingChangedBetweenClicksIsFollowed) {
   ClickLogger logger = full_screen_logger();
   mouse_->click_at({200, 150});  // the mapping as it was is now known
@@ -108,22 +94,6 @@ TEST_F(ClickAtTest, AMappingChangedBetweenClicksIsFollowed) {
   mouse_->position();
   mouse_->click_at({300, 250});
   expect_one_primary_click_at(logger, {300, 250});
-}
-
-TEST_F(ClickAtTest, TheUserPushingIntoACornerBetweenClicksStopsTheNextOneBeforeItMoves) {
-  ClickLogger logger = full_screen_logger();
-  const ScreenPos corners[] = {
-      {0, 0}, {right_edge, 0}, {0, bottom_edge}, {right_edge, bottom_edge}};
-  for (const ScreenPos corner : corners) {
-    SCOPED_TRACE(::testing::PrintToString(corner));
-    user_moves_pointer_to({600, 300});  // out of the last corner
-    mouse_->click_at({640, 400});
-    expect_one_primary_click_at(logger, {640, 400});
-    user_moves_pointer_to(corner);
-    EXPECT_THROW(mouse_->click_at({100, 100}), FailSafeError);
-    EXPECT_EQ(pointer_seen_by_test(), corner) << "moved after all";
-  }
-  EXPECT_EQ(logger.next_event(milliseconds(200)), std::nullopt) << "a click got through";
 }
 
 }  // namespace
