@@ -10,6 +10,7 @@
 
 #include "bench/figures.h"
 #include "bench/process_usage.h"
+#include "bench/round_trip.h"
 #include "bench/run_clicks.h"
 #include "bench/summary.h"
 
@@ -163,21 +164,7 @@ GoalRow timing_goal(const RunSettings& settings, const TimingResult& tavori,
 // 200 round trips, each after a 10 ms sleep, in µs.
 double round_trip_after_sleep_us() {
   testing::XvfbServer server;
-  Display* display = XOpenDisplay(server.display().c_str());
-  if (display == nullptr) {
-    throw std::runtime_error("cannot open a display on " + server.display());
-  }
-  std::vector<double> times_us;
-  for (int i = 0; i < 200; ++i) {
-    std::this_thread::sleep_for(10ms);
-    const auto begin = std::chrono::steady_clock::now();
-    XSync(display, False);
-    times_us.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
-            .count());
-  }
-  XCloseDisplay(display);
-  return summarize(times_us).p50;
+  return median_round_trip_us(server.display(), 200, 10ms);
 }
 
 struct LongRun {

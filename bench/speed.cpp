@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "bench/figures.h"
+#include "bench/round_trip.h"
 #include "bench/run_clicks.h"
 #include "bench/summary.h"
 
@@ -57,20 +58,7 @@ Throughput throughput_of(std::string driver, const std::vector<ButtonEvent>& eve
 // the bench's own: what a click costs at the least when it waits for the
 // server.
 double round_trip_us(const BenchDesktop& desktop) {
-  Display* display = XOpenDisplay(desktop.display().c_str());
-  if (display == nullptr) {
-    throw std::runtime_error("cannot open the bench's display");
-  }
-  std::vector<double> times_us;
-  for (int i = 0; i < 2000; ++i) {
-    const auto begin = std::chrono::steady_clock::now();
-    XSync(display, False);
-    times_us.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
-            .count());
-  }
-  XCloseDisplay(display);
-  return summarize(times_us).p50;
+  return median_round_trip_us(desktop.display(), 2000, std::chrono::milliseconds(0));
 }
 
 Throughput measure_tavori(const BenchPlan& plan, double& round_trip) {
