@@ -38,14 +38,14 @@ class ResourceModule {
 
 std::string manifest_of(const ResourceModule& program) {
   const HRSRC found =
-      FindResourceW(program.handle(), MAKEINTRESOURCEW(CREATEPROCESS_MANIFEST_RESOURCE_ID),
-                    MAKEINTRESOURCEW(RT_MANIFEST));
+      FindResourceW(program.handle(), CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
   if (found == nullptr) {
     return {};
   }
   const HGLOBAL loaded = LoadResource(program.handle(), found);
   const auto* bytes = static_cast<const char*>(LockResource(loaded));
-  return bytes == nullptr ? std::string() : std::string(bytes, SizeofResource(program.handle(), found));
+  return bytes == nullptr ? std::string()
+                          : std::string(bytes, SizeofResource(program.handle(), found));
 }
 
 // The value of `attribute` in the first element named `element`, which in a
