@@ -34,44 +34,10 @@ ScreenPos cursor_position() {
   return {point.x, point.y};
 }
 
-struct DesktopArea {
-  int left;
-  int top;
-  int width;
-  int height;
-
-  bool contains(ScreenPos point) const {
-    return point.x >= left && point.y >= top && point.x - left < width && point.y - top < height;
-  }
-};
-
-DesktopArea virtual_desktop() {
-  return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-          GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
-// SendInput's absolute coordinates run from 0 to 65535 across the desktop and
-// Windows scales them back down, dropping the fraction. Rounding the pixel's
-// start up lands on that pixel itself for any desktop under 32768 pixels,
-// whether the scaling back rounds down or to the nearest.
-LONG normalised(int pixel, int origin, int extent) {
-  return static_cast<LONG>((static_cast<long long>(pixel - origin) * 65536 + extent - 1) / extent);
-}
-
-INPUT absolute_move(ScreenPos target, const DesktopArea& desktop) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = normalised(target.x, desktop.left, desktop.width);
-  input.mi.dy = normalised(target.y, desktop.top, desktop.height);
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-  return input;
-}
-
-// Moves go in as input, as a hand's would (hover effects in the target
-// program see them), and are checked: where input cannot reach (a window of
-// higher integrity in front) or a target lies off every monitor, SetCursorPos
-// puts the pointer there, or as near as the desktop allows. Clicks go in as
-// one press-and-release input, so nothing can come between them.
+// SetCursorPos puts the pointer on the exact pixel before it returns. An
+// absolute SendInput move lands there too when its 0..65535 coordinates are
+// rounded up, but may take effect later, and under Wine costs about twice as
+// much. The press and release go in as one SendInput: nothing comes between.
 class Win32Mouse final : public Mouse {
  public:
   ScreenPos position() override {
@@ -82,21 +48,12 @@ class Win32Mouse final : public Mouse {
   void move_to(ScreenPos target) override {
     const std::lock_guard lock(mutex_);
     check_fail_safe();
-    const DesktopArea desktop = virtual_desktop();
-    if (desktop.contains(target)) {
-      INPUT move = absolute_move(target, desktop);
-      SendInput(1, &move, sizeof(INPUT));
-    }
-    ScreenPos landed = cursor_position();
-    if (landed != target) {
-      if (!SetCursorPos(target.x, target.y)) {
-        throw_last_error("无法移动鼠标");
-      }
-      landed = cursor_position();
+    if (!SetCursorPos(target.x, target.y)) {
+      throw_last_error("无法移动鼠标");
     }
     // Where the pointer really is: Windows keeps it on the desktop, so a
     // target beyond the edge lands on the edge, maybe in a corner.
-    own_last_move_ = landed;
+    own_last_move_ = cursor_position();
   }
 
   void left_click() override {
