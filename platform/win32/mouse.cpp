@@ -34,8 +34,10 @@ ScreenPos cursor_position() {
   return {point.x, point.y};
 }
 
-// SetCursorPos puts the pointer on the exact pixel (SendInput's absolute
-// coordinates are scaled to 0..65535 and may round); SendInput clicks.
+// SetCursorPos puts the pointer on the exact pixel before it returns. An
+// absolute SendInput move lands there too when its 0..65535 coordinates are
+// rounded up, but may take effect later, and under Wine costs about twice as
+// much. The press and release go in as one SendInput: nothing comes between.
 class Win32Mouse final : public Mouse {
  public:
   ScreenPos position() override {

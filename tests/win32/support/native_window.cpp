@@ -15,12 +15,20 @@ LRESULT ask(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
+// The program may change the text between the question for its length and
+// the reading, and a longer text would come back cut to the old length: a
+// reading that fills the room left for one more character is taken again.
 std::wstring text_of(HWND hwnd) {
-  const auto length = static_cast<size_t>(ask(hwnd, WM_GETTEXTLENGTH, 0, 0));
-  std::wstring text(length + 1, L'\0');
-  text.resize(static_cast<size_t>(
-      ask(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()))));
-  return text;
+  for (;;) {
+    const auto length = static_cast<size_t>(ask(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 2, L'\0');
+    const auto copied = static_cast<size_t>(
+        ask(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+    if (copied <= length) {
+      text.resize(copied);
+      return text;
+    }
+  }
 }
 
 void set_text_of(HWND hwnd, const std::wstring& text) {
