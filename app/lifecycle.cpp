@@ -33,6 +33,14 @@ TavoriApp::TavoriApp(Window& root_window, Facilities facilities)
   root.on_close_request([this] { on_close(); });
 }
 
+// Closing never waits for a worker still in its round: it holds a share of
+// everything it touches and runs out on its own.
+TavoriApp::~TavoriApp() {
+  if (worker_.joinable()) {
+    worker_.detach();
+  }
+}
+
 // Every edit of a field reaches the store at once, so a worker reading a
 // setting sees the text of that moment.
 std::shared_ptr<BoundText> TavoriApp::bind_setting(Setting setting) {

@@ -84,10 +84,10 @@ struct RunShared {
   RandomDraw draw;
 };
 
-// Starts `body` on a background thread that nobody waits for and returns the
-// thread's id. Throws (std::system_error) when no thread can be had.
-using ThreadLauncher = std::function<std::thread::id(std::function<void()> body)>;
-ThreadLauncher detached_thread_launcher();
+// Starts `body` on a new thread and hands the thread over. Throws
+// (std::system_error) when no thread can be had.
+using ThreadLauncher = std::function<std::thread(std::function<void()> body)>;
+ThreadLauncher standard_thread_launcher();
 
 // The outside facilities the program drives, handed in so tests can use fakes.
 struct Facilities {
@@ -96,7 +96,7 @@ struct Facilities {
   std::shared_ptr<KeyHook> key_hook;
   std::shared_ptr<PreciseWait> wait;
   RandomDraw draw = system_random_draw();
-  ThreadLauncher launch_thread = detached_thread_launcher();
+  ThreadLauncher launch_thread = standard_thread_launcher();
 };
 
 // "{x}, {y}", as a recorded target is shown.
@@ -113,6 +113,7 @@ enum class RunPhase { idle, counting_down, running, stopping };
 class TavoriApp {
  public:
   TavoriApp(Window& root, Facilities facilities);
+  ~TavoriApp();
   TavoriApp(const TavoriApp&) = delete;
   TavoriApp& operator=(const TavoriApp&) = delete;
 
@@ -159,6 +160,10 @@ class TavoriApp {
   std::shared_ptr<RunShared> shared_;  // first: `running` below refers into it
   Toolkit& toolkit_;
   ThreadLauncher launch_thread_;
+  // The latest run's worker. Joined once it has posted its end, which is its
+  // last act, so no thread of an ended run outlives it; left to run out on
+  // its own when the window closes mid-run.
+  std::thread worker_;
   RunPhase phase_ = RunPhase::idle;
 
   Window& root;

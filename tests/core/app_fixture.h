@@ -42,7 +42,7 @@ class AppTest : public ::testing::Test {
     expect_worker_gone();
   }
 
-  void make_app(RandomDraw draw, ThreadLauncher launch_thread = detached_thread_launcher()) {
+  void make_app(RandomDraw draw, ThreadLauncher launch_thread = standard_thread_launcher()) {
     app = std::make_unique<TavoriApp>(
         *root, Facilities{toolkit, mouse, hook, wait, std::move(draw), std::move(launch_thread)});
     inside().status_var()->observe([this](const std::string& text) { statuses.push_back(text); });

@@ -108,7 +108,7 @@ TEST_F(RunControlTest, UnreadableCountdownSaysWhyAndLeavesTheProgramIdle) {
 // std::thread does when the system has no thread to give.
 ThreadLauncher failing_launcher(int failures) {
   auto left = std::make_shared<int>(failures);
-  return [left, real = detached_thread_launcher()](std::function<void()> body) {
+  return [left, real = standard_thread_launcher()](std::function<void()> body) {
     if ((*left)-- > 0) {
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                               "线程创建失败");
