@@ -15,18 +15,8 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-class ClickAtTest : public PrivateDisplayTest {
+class ClickAtTest : public PrivateDisplayMouseTest {
  protected:
-  void SetUp() override {
-    PrivateDisplayTest::SetUp();
-    mouse_ = make_mouse();
-    mouse_->enable_fail_safe();
-  }
-  void TearDown() override {
-    mouse_.reset();
-    PrivateDisplayTest::TearDown();
-  }
-
   ClickLogger full_screen_logger() {
     return ClickLogger({0, 0, XvfbServer::screen_width, XvfbServer::screen_height});
   }
@@ -54,8 +44,6 @@ class ClickAtTest : public PrivateDisplayTest {
       EXPECT_EQ((ScreenPos{event.x, event.y}), at);
     }
   }
-
-  std::shared_ptr<Mouse> mouse_;
 };
 
 // Where click_at lands and its corner stop are the mouse contract's; what is

@@ -13,21 +13,10 @@
 namespace tavori::testing {
 namespace {
 
-class FailSafeTest : public PrivateDisplayTest {
+class FailSafeTest : public PrivateDisplayMouseTest {
  protected:
-  void SetUp() override {
-    PrivateDisplayTest::SetUp();
-    mouse_ = make_mouse();
-    mouse_->enable_fail_safe();
-  }
-  void TearDown() override {
-    mouse_.reset();
-    PrivateDisplayTest::TearDown();
-  }
-
   const std::vector<ScreenPos> corners_ = {
       {0, 0}, {right_edge, 0}, {0, bottom_edge}, {right_edge, bottom_edge}};
-  std::shared_ptr<Mouse> mouse_;
 };
 
 // Two monitors of different heights side by side, an L-shaped desktop:

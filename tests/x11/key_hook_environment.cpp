@@ -8,12 +8,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <dirent.h>
 
 #include <stdexcept>
 #include <thread>
 
 #include "tests/contracts/key_hook_environment.h"
+#include "tests/x11/process_threads.h"
 
 namespace tavori::contract {
 namespace {
@@ -122,17 +122,7 @@ class X11KeyHookEnvironment final : public KeyHookEnvironment {
     return true;
   }
 
-  std::set<std::string> thread_ids() override {
-    std::set<std::string> ids;
-    DIR* tasks = opendir("/proc/self/task");
-    while (const dirent* entry = readdir(tasks)) {
-      if (entry->d_name[0] != '.') {
-        ids.insert(entry->d_name);
-      }
-    }
-    closedir(tasks);
-    return ids;
-  }
+  std::set<std::string> thread_ids() override { return testing::process_thread_ids(); }
 
   std::unique_ptr<FocusedWindow> open_focused_window() override {
     return std::make_unique<X11FocusedWindow>();

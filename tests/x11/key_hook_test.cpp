@@ -7,7 +7,6 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <dirent.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -21,6 +20,7 @@
 #include "platform/key_hook.h"
 #include "tests/contracts/printing.h"
 #include "tests/x11/private_display_test.h"
+#include "tests/x11/process_threads.h"
 
 namespace tavori::testing {
 namespace {
@@ -54,18 +54,6 @@ class KeyRecorder {
   std::condition_variable arrived_;
   std::vector<Key> keys_;
 };
-
-std::set<std::string> thread_ids() {
-  std::set<std::string> ids;
-  DIR* tasks = opendir("/proc/self/task");
-  while (const dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] != '.') {
-      ids.insert(entry->d_name);
-    }
-  }
-  closedir(tasks);
-  return ids;
-}
 
 // How often a thread gave up the processor of its own accord: a thread that
 // sleeps in poll() without a timeout does not add to it while nothing happens.
@@ -181,10 +169,10 @@ TEST_F(KeyHookTest, KeysStillArriveWhileAnotherClientGrabsTheKeyboard) {
 }
 
 TEST_F(KeyHookTest, SleepsWhileNoKeyIsPressed) {
-  const std::set<std::string> before = thread_ids();
+  const std::set<std::string> before = process_thread_ids();
   start_recording();
   std::string hook_thread;
-  for (const std::string& id : thread_ids()) {
+  for (const std::string& id : process_thread_ids()) {
     if (!before.contains(id)) {
       hook_thread = id;
     }

@@ -2,6 +2,7 @@
 
 #include "tests/x11/private_display.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,22 @@ class PrivateDisplayTest : public ::testing::Test {
 
   std::optional<PrivateDisplay> private_display_;
   Display* display_ = nullptr;
+};
+
+// The same with the mouse made as the program makes it, emergency stop on.
+class PrivateDisplayMouseTest : public PrivateDisplayTest {
+ protected:
+  void SetUp() override {
+    PrivateDisplayTest::SetUp();
+    mouse_ = make_mouse();
+    mouse_->enable_fail_safe();
+  }
+  void TearDown() override {
+    mouse_.reset();
+    PrivateDisplayTest::TearDown();
+  }
+
+  std::shared_ptr<Mouse> mouse_;
 };
 
 }  // namespace tavori::testing
