@@ -11,6 +11,10 @@ namespace tavori {
 
 enum class MessageKind { info, warning, error };
 
+// How long a second start waits for a first copy that is itself just starting
+// to show its window, before it gives up bringing that window forward.
+inline constexpr std::chrono::milliseconds first_window_patience{800};
+
 // Runs calls on the UI thread in the order they were posted, from any thread.
 // Shared with background threads so it outlives the window: once the event loop
 // has ended, posting is a no-op.

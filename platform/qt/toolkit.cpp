@@ -12,14 +12,6 @@
 
 namespace tavori::qt {
 
-namespace {
-
-// How long a second start waits for a first one that is itself just starting
-// to show its window, before it gives up bringing it forward.
-constexpr std::chrono::milliseconds first_window_patience{800};
-
-}  // namespace
-
 QtToolkit::QtToolkit(int& argc, char** argv)
     : application_(std::make_unique<QApplication>(argc, argv)),
       ui_context_(std::make_unique<QObject>()),

@@ -20,10 +20,6 @@ namespace {
 
 constexpr const wchar_t* message_window_class = L"TavoriToolkitMessages";
 
-// How long a second start waits for a first one that is itself just starting
-// to create its window, before it gives up bringing it forward.
-constexpr std::chrono::milliseconds first_window_patience{800};
-
 // Native controls on a message loop of the calling thread. Posted calls and
 // timers arrive at a hidden message-only window, so they work before the main
 // window exists and whatever dialog is running the loop at the time.
