@@ -10,6 +10,7 @@
 #include "platform/x11/connection.h"
 #include "platform/x11/errors.h"
 #include "platform/x11/window_activation.h"
+#include "platform/x11/window_property.h"
 
 namespace tavori::x11 {
 
@@ -48,21 +49,7 @@ Time server_time(Display* display, ::Window own_window) {
 }
 
 std::optional<::Window> announced_window(Display* display, ::Window holder) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  std::optional<::Window> window;
-  if (XGetWindowProperty(display, holder, main_window_atom(display), 0, 1, False, XA_WINDOW, &type,
-                         &format, &count, &remaining, &data) == Success &&
-      type == XA_WINDOW && format == 32 && count == 1) {
-    window = *reinterpret_cast<const ::Window*>(data);  // format 32 comes as longs
-  }
-  if (data != nullptr) {
-    XFree(data);
-  }
-  return window;
+  return window_property(display, holder, main_window_atom(display));
 }
 
 // Waits for any event until `deadline`; false when none came in time.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/x11/errors.h"
+#include "platform/x11/window_property.h"
 
 namespace tavori::x11 {
 
@@ -14,24 +15,6 @@ namespace {
 // behalf by a tool such as a taskbar: window managers grant it without their
 // focus-stealing checks, which would otherwise only flash the window.
 constexpr long source_pager = 2;
-
-std::optional<::Window> window_property(Display* display, ::Window window, Atom property) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  std::optional<::Window> value;
-  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                         &remaining, &data) == Success &&
-      type == XA_WINDOW && format == 32 && count == 1) {
-    value = *reinterpret_cast<const ::Window*>(data);  // Xlib hands format 32 over as longs
-  }
-  if (data != nullptr) {
-    XFree(data);
-  }
-  return value;
-}
 
 // An EWMH window manager names a window of its own on the root, which names
 // itself in turn; a stale name left by a manager that is gone does not.
