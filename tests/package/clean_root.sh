@@ -11,59 +11,13 @@
 # -updates, -security or /updates) with the main component. TAVORI_DEBIAN_MIRROR
 # and TAVORI_DEBIAN_SUITE override it.
 
-# Prints "URI SUITE" of that source, from the one-line sources.list files and
-# the deb822 *.sources files, in the order apt reads them.
+# Prints "URI SUITE" of that source. apt itself reads the sources (one-line
+# and deb822 files alike) and lists what it would fetch, in its own order.
 apt_release_source() {
-  local files=()
-  [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
-  local file
-  for file in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] && files+=("$file")
-  done
-  [ ${#files[@]} -gt 0 ] || return 1
-  awk '
-    function release_suite(suite) { return suite != "" && suite !~ /[-\/]/ }
-    function has_word(list, word,   words, n, i) {
-      n = split(list, words, /[ \t]+/)
-      for (i = 1; i <= n; i++) if (words[i] == word) return 1
-      return 0
-    }
-    function found(uri, suite) { sub(/\/+$/, "", uri); print uri, suite; done = 1; exit }
-    # A deb822 paragraph ends at a blank line or at the end of its file.
-    function end_paragraph(   n, i) {
-      if (types != "" && has_word(types, "deb") && enabled != "no" && has_word(components, "main")) {
-        n = split(suites, suite_list, /[ \t]+/)
-        for (i = 1; i <= n; i++)
-          if (release_suite(suite_list[i])) { split(uris, uri_list, /[ \t]+/); found(uri_list[1], suite_list[i]) }
-      }
-      types = uris = suites = components = enabled = ""
-    }
-    FNR == 1 && NR > 1 { end_paragraph() }
-    FILENAME ~ /\.sources$/ {
-      if ($0 ~ /^[ \t]*$/) { end_paragraph(); next }
-      if ($0 ~ /^[ \t]*#/) next
-      field = tolower($1); value = $0
-      sub(/^[^:]*:[ \t]*/, "", value); sub(/[ \t]+$/, "", value)
-      if (field == "types:") types = value
-      else if (field == "uris:") uris = value
-      else if (field == "suites:") suites = value
-      else if (field == "components:") components = value
-      else if (field == "enabled:") enabled = tolower(value)
-      next
-    }
-    {
-      line = $0
-      sub(/#.*/, "", line)
-      gsub(/\[[^]]*\]/, "", line)
-      n = split(line, word, /[ \t]+/)
-      first = (word[1] == "") ? 2 : 1
-      if (word[first] != "deb") next
-      rest = ""
-      for (i = first + 3; i <= n; i++) rest = rest " " word[i]
-      if (release_suite(word[first + 2]) && has_word(rest, "main")) found(word[first + 1], word[first + 2])
-    }
-    END { if (!done) end_paragraph(); if (!done) exit 1 }
-  ' "${files[@]}"
+  # shellcheck disable=SC2016  # apt's own $(FIELD) placeholders, not the shell's
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' |
+    awk '$3 == "main" && $2 !~ /[-\/]/ { sub(/\/+$/, "", $1); print $1, $2; found = 1; exit }
+         END { exit !found }'
 }
 
 clean_root_mirror=${TAVORI_DEBIAN_MIRROR:-}
