@@ -62,10 +62,10 @@ struct RunCost {
 // `cost`, when given, receives the CPU time Tavori used from F8 to the end
 // of the run.
 std::vector<LoggedEvent> run_tavori(const BenchPlan& plan, const RunSettings& settings,
-                                   RunCost* cost = nullptr) {
+                                    RunCost* cost = nullptr) {
   TavoriDesktop desktop;
-  ClickLogger& logger = desktop.show_other_application(
-                          {.keys = true, .maps = false, .damage_window = {}});
+  ClickLogger& logger =
+      desktop.show_other_application({.keys = true, .maps = false, .damage_window = {}});
   desktop.start_tavori(plan.tavori);
   prepare_run(desktop, settings);
   const ProcessUsage before = read_process_usage(desktop.tavori().pid());
@@ -259,24 +259,22 @@ void add_long_runs(const BenchPlan& plan, Machine machine, MarkdownTable& table)
 
   const std::string at = std::to_string(settings.rounds) + " rounds at 10 ms, " + name_of(machine);
   const double tavori = tavori_excess_at_peer_rounds;
-  table.goals.push_back(
-      {"1b. beyond the asked waits per round, first to last click, " + at,
-       "under 0.3 ms, or within 0.1 ms of the limit", fixed(tavori, 3) + " ms",
-       fixed(xdotool.excess_per_round_ms, 3) + " ms", fixed(limit.excess_per_round_ms, 3) + " ms",
-       tavori < 0.3 || tavori <= limit.excess_per_round_ms + 0.1});
+  table.goals.push_back({"1b. beyond the asked waits per round, first to last click, " + at,
+                         "under 0.3 ms, or within 0.1 ms of the limit", fixed(tavori, 3) + " ms",
+                         fixed(xdotool.excess_per_round_ms, 3) + " ms",
+                         fixed(limit.excess_per_round_ms, 3) + " ms",
+                         tavori < 0.3 || tavori <= limit.excess_per_round_ms + 0.1});
   const auto [fewest, most] = std::minmax_element(tavori_excess.begin(), tavori_excess.end());
-  table.goals.push_back({"1b. no drift: the same per round from " +
-                             std::to_string(plan.long_run_rounds.front()) + " to " +
-                             std::to_string(plan.long_run_rounds.back()) + " rounds, " +
-                             name_of(machine),
-                         "spread under 0.1 ms", fixed(*most - *fewest, 3) + " ms", "—", "—",
-                         *most - *fewest < 0.1});
-  const int rounds = settings.rounds;
   table.goals.push_back(
-      {"1b. Tavori's CPU per round, all threads (UI thread), " + at, "under 0.3 ms",
-       fixed(cost_at_peer_rounds.all_threads_ms / rounds, 2) + " (" +
-           fixed(cost_at_peer_rounds.ui_thread_ms / rounds, 3) + ") ms",
-       "—", "—", cost_at_peer_rounds.all_threads_ms / rounds < 0.3});
+      {"1b. no drift: the same per round from " + std::to_string(plan.long_run_rounds.front()) +
+           " to " + std::to_string(plan.long_run_rounds.back()) + " rounds, " + name_of(machine),
+       "spread under 0.1 ms", fixed(*most - *fewest, 3) + " ms", "—", "—", *most - *fewest < 0.1});
+  const int rounds = settings.rounds;
+  table.goals.push_back({"1b. Tavori's CPU per round, all threads (UI thread), " + at,
+                         "under 0.3 ms",
+                         fixed(cost_at_peer_rounds.all_threads_ms / rounds, 2) + " (" +
+                             fixed(cost_at_peer_rounds.ui_thread_ms / rounds, 3) + ") ms",
+                         "—", "—", cost_at_peer_rounds.all_threads_ms / rounds < 0.3});
 }
 
 }  // namespace

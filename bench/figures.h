@@ -11,8 +11,8 @@ namespace tavori::bench {
 // on a quiet and on a busy machine, each clicker on a desktop of its own;
 // --quick is for trying the bench itself, not for figures.
 struct BenchPlan {
-  std::string tavori;              // the program under measurement
-  int timing_rounds = 200;         // at step delay 0.05 s
+  std::string tavori;               // the program under measurement
+  int timing_rounds = 200;          // at step delay 0.05 s
   int default_timing_rounds = 100;  // at the default step delay 0.3 s, where a round takes 0.7 s
   std::vector<int> long_run_rounds = {100, 1000, 5000};  // at 10 ms, to show no drift
   int peer_long_run_rounds = 1000;  // xdotool and the reference clicker beside them
@@ -21,14 +21,14 @@ struct BenchPlan {
   int hotkey_presses = 100;
   int idle_seconds = 10;
   int startups = 5;
-};  // at 10 ms, to show no drift
-  int peer_long_run_rounds = 1000;                       // xdotool's chain beside them
-  int speed_rounds = 1000;
-  int default_run_rounds = 8;    // at the default 0.3 s / 0.8 s, for the CPU of a run
-  int default_waits_rounds = 4;  // the same waits alone, in the bench's own process
-  int hotkey_presses = 100;
-  int idle_seconds = 10;
-  int startups = 5;
+};                                // at 10 ms, to show no drift
+int peer_long_run_rounds = 1000;  // xdotool's chain beside them
+int speed_rounds = 1000;
+int default_run_rounds = 8;    // at the default 0.3 s / 0.8 s, for the CPU of a run
+int default_waits_rounds = 4;  // the same waits alone, in the bench's own process
+int hotkey_presses = 100;
+int idle_seconds = 10;
+int startups = 5;
 };
 
 MarkdownTable click_timing_table(const BenchPlan& plan);

@@ -50,7 +50,7 @@ std::vector<LoggedEvent> events_until(ClickLogger& logger, Clock::time_point dea
 }
 
 const LoggedEvent& first_after(const std::vector<LoggedEvent>& events, std::size_t from,
-                              LoggedEvent::Kind kind, const char* what) {
+                               LoggedEvent::Kind kind, const char* what) {
   for (std::size_t i = from; i < events.size(); ++i) {
     if (events[i].kind == kind) {
       return events[i];
@@ -100,7 +100,7 @@ HotkeyResults measure(const BenchPlan& plan) {
   TavoriDesktop desktop;
   desktop.start_tavori(plan.tavori);
   ClickLogger& logger = desktop.show_other_application(
-                          {.keys = true, .maps = false, .damage_window = desktop.window_id()});
+      {.keys = true, .maps = false, .damage_window = desktop.window_id()});
   desktop.record_targets();
   desktop.set_fields({{Field::loop_count, "2"},
                       {Field::step_delay, "0"},

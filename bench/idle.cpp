@@ -54,8 +54,8 @@ std::vector<std::string> idle_row(const std::string& state, pid_t pid, int secon
 
 MarkdownTable idle_table(const BenchPlan& plan) {
   TavoriDesktop desktop;
-  ClickLogger& logger = desktop.show_other_application(
-                          {.keys = false, .maps = true, .damage_window = {}});
+  ClickLogger& logger =
+      desktop.show_other_application({.keys = false, .maps = true, .damage_window = {}});
   std::vector<double> startups;
   for (int i = 0; i < plan.startups; ++i) {
     startups.push_back(startup_ms(desktop, logger, plan.tavori));
@@ -98,9 +98,9 @@ MarkdownTable idle_table(const BenchPlan& plan) {
     all_starts += (all_starts.empty() ? "" : ", ") + fixed(ms, 1);
   }
   table.notes = {"Start-up, " + std::to_string(plan.startups) + " starts: median " +
-                 fixed(start.p50, 1) + " ms, max " + fixed(start.max, 1) + " ms (each: " +
-                 all_starts + " ms); 1 tick = " + std::to_string(1000 / clock_ticks_per_second()) +
-                 " ms."};
+                 fixed(start.p50, 1) + " ms, max " + fixed(start.max, 1) +
+                 " ms (each: " + all_starts +
+                 " ms); 1 tick = " + std::to_string(1000 / clock_ticks_per_second()) + " ms."};
   return table;
 }
 

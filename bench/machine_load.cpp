@@ -11,7 +11,8 @@ std::string name_of(Machine machine) {
 
 MachineLoad::MachineLoad(Machine machine) {
   if (machine == Machine::busy) {
-    load_ = std::make_unique<testing::ChildProcess>(std::vector<std::string>{BUSY_LOAD_PATH, "3600"});
+    load_ =
+        std::make_unique<testing::ChildProcess>(std::vector<std::string>{BUSY_LOAD_PATH, "3600"});
     // Its threads are spinning before the first measurement starts.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }

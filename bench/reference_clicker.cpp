@@ -52,9 +52,10 @@ void sleep_for(double seconds) {
   }
   timespec at{};
   clock_gettime(CLOCK_MONOTONIC, &at);
-  const long long deadline_ns = at.tv_sec * 1'000'000'000LL + at.tv_nsec +
-                                static_cast<long long>(std::ceil(seconds * 1e9));
-  at = {static_cast<time_t>(deadline_ns / 1'000'000'000), static_cast<long>(deadline_ns % 1'000'000'000)};
+  const long long deadline_ns =
+      at.tv_sec * 1'000'000'000LL + at.tv_nsec + static_cast<long long>(std::ceil(seconds * 1e9));
+  at = {static_cast<time_t>(deadline_ns / 1'000'000'000),
+        static_cast<long>(deadline_ns % 1'000'000'000)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
   }
 }

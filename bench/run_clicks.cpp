@@ -56,7 +56,7 @@ void prepare_run(TavoriDesktop& desktop, const RunSettings& settings) {
 }
 
 std::vector<LoggedEvent> checked_run_events(ClickLogger& logger, int rounds,
-                                           std::chrono::milliseconds quiet) {
+                                            std::chrono::milliseconds quiet) {
   std::vector<LoggedEvent> events = logger.until_presses(2 * rounds, quiet);
   // The last release, and any click that should not have come.
   while (std::optional<LoggedEvent> late = logger.next(500ms)) {

@@ -32,7 +32,7 @@ void prepare_run(TavoriDesktop& desktop, const RunSettings& settings);
 // and the confirm point to the pixel: a lost, extra or misplaced click is a
 // failed run, not a figure.
 std::vector<LoggedEvent> checked_run_events(ClickLogger& logger, int rounds,
-                                           std::chrono::milliseconds quiet);
+                                            std::chrono::milliseconds quiet);
 
 // The events of one kind, in their order.
 std::vector<LoggedEvent> only(const std::vector<LoggedEvent>& events, LoggedEvent::Kind kind);

@@ -33,8 +33,8 @@ struct RunCpu {
 // Tavori clicking `rounds` rounds at the default step delay and interval.
 RunCpu run_at_default_settings(const BenchPlan& plan) {
   TavoriDesktop desktop;
-  ClickLogger& logger = desktop.show_other_application(
-                          {.keys = true, .maps = false, .damage_window = {}});
+  ClickLogger& logger =
+      desktop.show_other_application({.keys = true, .maps = false, .damage_window = {}});
   desktop.start_tavori(plan.tavori);
   const RunSettings settings{plan.default_run_rounds, "0.3", "0.8"};
   prepare_run(desktop, settings);
@@ -57,8 +57,13 @@ RunCpu run_at_default_settings(const BenchPlan& plan) {
 
 MarkdownTable waits_table(const BenchPlan& plan) {
   MarkdownTable table;
-  table.columns = {"run", "rounds", "seconds", "CPU, all threads (ms)", "UI thread (ms)",
-                   "CPU per wait (µs)", "% of a core"};
+  table.columns = {"run",
+                   "rounds",
+                   "seconds",
+                   "CPU, all threads (ms)",
+                   "UI thread (ms)",
+                   "CPU per wait (µs)",
+                   "% of a core"};
   const RunCpu run = run_at_default_settings(plan);
   const double run_percent = 100.0 * run.all_threads_ms / 1000.0 / run.wall_s;
   table.rows.push_back({"step delay 0.3 s, interval 0.8 s", std::to_string(plan.default_run_rounds),

@@ -62,9 +62,9 @@ void expect_at(const ButtonEvent& event, Point point) {
 TEST_F(EndToEndTest, RunClicksTheRecordedPointsInOrderWithTheAskedSpacing) {
   desktop_.record_targets();
   desktop_.set_fields({{Field::loop_count, "3"},
-              {Field::step_delay, "0.2"},
-              {Field::loop_delay, "0.5"},
-              {Field::countdown, "1"}});
+                       {Field::step_delay, "0.2"},
+                       {Field::loop_delay, "0.5"},
+                       {Field::countdown, "1"}});
   const auto asked = Clock::now();
   desktop_.press_key(XK_F8);
   const auto clicks = presses(6, 10s);
@@ -102,8 +102,7 @@ TEST_F(EndToEndTest, PointerPushedIntoACornerStopsTheRunWithoutAnotherClick) {
 TEST_F(EndToEndTest, ClosingTheWindowDuringARunEndsTheProgramAtOnce) {
   ASSERT_NO_FATAL_FAILURE(start_long_run());
   const auto asked = Clock::now();
-  ASSERT_EQ(run_command({SEND_CLOSE_REQUEST_PATH, desktop_.window_id()}, 5s,
-                        desktop_.on_display()),
+  ASSERT_EQ(run_command({SEND_CLOSE_REQUEST_PATH, desktop_.window_id()}, 5s, desktop_.on_display()),
             0);
   const auto status = desktop_.tavori().wait(1s);
   ASSERT_TRUE(status) << "still running a second after the close request";

@@ -126,7 +126,8 @@ std::vector<ButtonEvent> ClickLogger::presses(std::size_t count,
   const auto give_up = Clock::now() + timeout;
   while (result.size() < count && Clock::now() < give_up) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
-    const std::optional<ButtonEvent> event = next_event(std::max(left, std::chrono::milliseconds(1)));
+    const std::optional<ButtonEvent> event =
+        next_event(std::max(left, std::chrono::milliseconds(1)));
     if (event && event->press) {
       result.push_back(*event);
     }

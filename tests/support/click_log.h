@@ -34,22 +34,27 @@ struct LoggedEvent {
 
 std::optional<LoggedEvent> parse_logged_event(const std::string& line);
 
+// Where the click_logger's window lies on the screen.
+struct LoggerArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// What the click_logger reports beside the button events.
+struct LoggerWatch {
+  bool keys = false;          // raw F8/F9 presses
+  bool maps = false;          // top-level windows becoming viewable
+  std::string damage_window;  // repaints of this window; empty: none
+};
+
 // The click_logger fixture running in a window of its own on DISPLAY (or on
 // the display given), ready for clicks once the object is made.
 class ClickLogger {
  public:
-  struct Area {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-  };
-  // What the fixture reports beside the button events.
-  struct Watch {
-    bool keys = false;          // raw F8/F9 presses
-    bool maps = false;          // top-level windows becoming viewable
-    std::string damage_window;  // repaints of this window; empty: none
-  };
+  using Area = LoggerArea;
+  using Watch = LoggerWatch;
 
   // Throws std::runtime_error when the window is not mapped within 5 seconds.
   explicit ClickLogger(Area area, const std::string& display = {}, const Watch& watch = {});

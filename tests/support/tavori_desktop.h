@@ -44,7 +44,7 @@ class TavoriDesktop {
   // Tavori's, which opens at the top left.
   static constexpr Point delete_point{812, 455};
   static constexpr Point confirm_point{1003, 322};
-  static constexpr ClickLogger::Area other_application_area{600, 100, 600, 600};
+  static constexpr LoggerArea other_application_area{600, 100, 600, 600};
 
   TavoriDesktop();
   ~TavoriDesktop();
@@ -57,8 +57,8 @@ class TavoriDesktop {
   ChildProcess::Options on_display(bool merge_stderr = false) const;
 
   // Opens (or opens again, with other watches) the other application.
-  ClickLogger& show_other_application(const ClickLogger::Watch& watch = {},
-                                      ClickLogger::Area area = other_application_area);
+  ClickLogger& show_other_application(const LoggerWatch& watch = {},
+                                      LoggerArea area = other_application_area);
   ClickLogger& other_application();
 
   // Starts the program and returns once its window is viewable; throws when
