@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -230,7 +231,8 @@ std::vector<std::string> peer_long_run_row(const std::string& clicker, Machine m
 void add_long_runs(const BenchPlan& plan, Machine machine, MarkdownTable& table) {
   const MachineLoad load_while_measuring(machine);
   std::vector<double> tavori_excess;
-  double tavori_excess_at_peer_rounds = 0;
+  // Compared with the peers at their number of rounds, which is one of Tavori's.
+  std::optional<double> tavori_excess_at_peer_rounds;
   RunCost cost_at_peer_rounds;
   for (const int rounds : plan.long_run_rounds) {
     const std::string load = load_average_1min();
@@ -258,7 +260,10 @@ void add_long_runs(const BenchPlan& plan, Machine machine, MarkdownTable& table)
   table.rows.push_back(peer_long_run_row(reference_name, machine, settings, limit, load));
 
   const std::string at = std::to_string(settings.rounds) + " rounds at 10 ms, " + name_of(machine);
-  const double tavori = tavori_excess_at_peer_rounds;
+  if (!tavori_excess_at_peer_rounds) {
+    throw std::logic_error("the peers' number of rounds is not one of Tavori's long runs");
+  }
+  const double tavori = *tavori_excess_at_peer_rounds;
   table.goals.push_back({"1b. beyond the asked waits per round, first to last click, " + at,
                          "under 0.3 ms, or within 0.1 ms of the limit", fixed(tavori, 3) + " ms",
                          fixed(xdotool.excess_per_round_ms, 3) + " ms",

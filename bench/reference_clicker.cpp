@@ -5,8 +5,9 @@
 //
 //   reference_clicker <rounds> <step delay s> <interval s> <x1> <y1> <x2> <y2>
 //
-// A round waits the step delay and clicks (x1, y1), waits the step delay and
-// clicks (x2, y2); the interval comes between rounds. Exits 0 once the last
+// The waits are the program's own: a round waits the step delay and clicks
+// (x1, y1), waits the step delay and clicks (x2, y2); between two rounds it
+// waits the interval. Exits 0 once the last
 // click has been handled, 1 when the display cannot be used, 2 on bad arguments.
 
 #include <X11/Xlib.h>
@@ -86,7 +87,10 @@ int main(int argc, char** argv) {
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   const int* points = arguments.points;
   for (long round = 0; round < arguments.rounds; ++round) {
-    sleep_for(round == 0 ? arguments.step_s : arguments.interval_s + arguments.step_s);
+    if (round > 0) {
+      sleep_for(arguments.interval_s);
+    }
+    sleep_for(arguments.step_s);
     click(display, points[0], points[1]);
     sleep_for(arguments.step_s);
     click(display, points[2], points[3]);
