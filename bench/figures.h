@@ -21,14 +21,6 @@ struct BenchPlan {
   int hotkey_presses = 100;
   int idle_seconds = 10;
   int startups = 5;
-};                                // at 10 ms, to show no drift
-int peer_long_run_rounds = 1000;  // xdotool's chain beside them
-int speed_rounds = 1000;
-int default_run_rounds = 8;    // at the default 0.3 s / 0.8 s, for the CPU of a run
-int default_waits_rounds = 4;  // the same waits alone, in the bench's own process
-int hotkey_presses = 100;
-int idle_seconds = 10;
-int startups = 5;
 };
 
 MarkdownTable click_timing_table(const BenchPlan& plan);

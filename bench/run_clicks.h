@@ -9,6 +9,8 @@
 
 namespace tavori::bench {
 
+using testing::ButtonEvent;
+using testing::ClickLogger;
 using testing::Field;
 using testing::LoggedEvent;
 using testing::monotonic_us;
