@@ -24,7 +24,7 @@ start_private_xvfb() {
   (
     for fd in /proc/self/fd/*; do
       fd=${fd##*/}
-      if ((fd > 2)); then eval "exec ${fd}>&-"; fi
+      if [[ $fd =~ ^[0-9]+$ ]] && ((fd > 2)); then eval "exec ${fd}>&-"; fi
     done 2>/dev/null
     exec "${launcher[@]}" Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
       3>"$number_file" </dev/null >"$log" 2>&1
