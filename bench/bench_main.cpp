@@ -3,7 +3,7 @@
 //
 //   tavori_bench --tavori <linux-release tavori> --out <folder> [--quick] [--only <figure>]
 //
-// Figures: timing, long-run, speed, hotkeys, idle, waits, each written to
+// Figures: timing, long-run, speed, hotkeys, idle, default-run, each written to
 // <folder>/<figure>.md (the table, or why it was not measured). Each one
 // starts its own private X servers. The goals they decided go to
 // <folder>/goals.md. Exit status 1 when any figure could not be measured.
@@ -50,17 +50,19 @@ bool write_file(const std::string& path, const std::string& text) {
 int usage() {
   std::fprintf(stderr,
                "usage: tavori_bench --tavori <program> --out <folder> [--quick] "
-               "[--only timing|long-run|speed|hotkeys|idle|waits]\n");
+               "[--only timing|long-run|speed|hotkeys|idle|default-run]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<Figure> figures = {
-      {"timing", tavori::bench::click_timing_table}, {"long-run", tavori::bench::long_run_table},
-      {"speed", tavori::bench::speed_table},         {"hotkeys", tavori::bench::hotkey_table},
-      {"idle", tavori::bench::idle_table},           {"waits", tavori::bench::waits_table}};
+  const std::vector<Figure> figures = {{"timing", tavori::bench::click_timing_table},
+                                       {"long-run", tavori::bench::long_run_table},
+                                       {"speed", tavori::bench::speed_table},
+                                       {"hotkeys", tavori::bench::hotkey_table},
+                                       {"idle", tavori::bench::idle_table},
+                                       {"default-run", tavori::bench::default_run_table}};
   BenchPlan plan;
   std::string only;
   std::string out;

@@ -28,6 +28,6 @@ MarkdownTable long_run_table(const BenchPlan& plan);
 MarkdownTable speed_table(const BenchPlan& plan);
 MarkdownTable hotkey_table(const BenchPlan& plan);
 MarkdownTable idle_table(const BenchPlan& plan);
-MarkdownTable waits_table(const BenchPlan& plan);
+MarkdownTable default_run_table(const BenchPlan& plan);
 
 }  // namespace tavori::bench

@@ -1,4 +1,4 @@
-// Figure 6: what the waits cost at the default settings, as the whole
+// Figure 5: what the waits cost at the default settings, as the whole
 // program's CPU during a run. How late a single wait ends and what it costs
 // on its own is the micro-benchmarks' (BM_PreciseWait beside BM_KernelSleep).
 
@@ -55,7 +55,7 @@ RunCpu run_at_default_settings(const BenchPlan& plan) {
 
 }  // namespace
 
-MarkdownTable waits_table(const BenchPlan& plan) {
+MarkdownTable default_run_table(const BenchPlan& plan) {
   MarkdownTable table;
   table.columns = {"run",
                    "rounds",
@@ -71,7 +71,7 @@ MarkdownTable waits_table(const BenchPlan& plan) {
                         fixed(run.ui_thread_ms, 1),
                         fixed(1000.0 * run.all_threads_ms / (3.0 * plan.default_run_rounds), 1),
                         fixed(run_percent, 3)});
-  table.goals.push_back({"6. the whole program during a run at the default settings",
+  table.goals.push_back({"5. the whole program during a run at the default settings",
                          "under 1 % of a core", fixed(run_percent, 3) + " %", "—", "—",
                          run_percent < 1});
   return table;
