@@ -1,7 +1,7 @@
-// Starting Tavori again while it runs, on a private X server: the real
-// binary, the click_logger fixture as the other application, xdotool as the
-// user's hand, and an X connection of the test's own to look at the stacking
-// and the keyboard focus.
+// Starting Tavori again while it runs, on a private desktop (TavoriDesktop:
+// the real binary, the click_logger fixture as the other application, the
+// user's hand), with an X connection of the test's own to look at the
+// stacking and the keyboard focus.
 
 // gtest before Xlib, whose macros (None) clash with its names.
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -64,9 +65,22 @@ std::unique_ptr<ChildProcess> TavoriDesktop::launch(const std::string& program) 
 }
 
 std::optional<std::string> TavoriDesktop::wait_for_tavori_window() const {
-  ChildProcess search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavori"},
-                      on_display());
-  return search.read_line(10s);
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < give_up) {
+    ChildProcess search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavori"},
+                        on_display());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        give_up - std::chrono::steady_clock::now());
+    if (std::optional<std::string> window = search.read_line(std::max(left, 1ms))) {
+      return window;
+    }
+    // xdotool ends with an X error when a window goes while it walks the
+    // tree, as when other copies of the program end at that moment: ask again.
+    if (!search.wait(100ms)) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
 }
 
 void TavoriDesktop::start_tavori(const std::string& program) {
