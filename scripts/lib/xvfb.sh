@@ -38,7 +38,7 @@ start_private_xvfb() {
   number=$(head -n 1 "$number_file")
   rm -f "$number_file"
   if [[ ! $number =~ ^[0-9]+$ ]]; then
-    kill "$xvfb_pid" 2>/dev/null
+    kill "$xvfb_pid" 2>/dev/null || true
     return 1
   fi
   xvfb_display=":$number"
