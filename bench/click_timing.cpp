@@ -55,11 +55,6 @@ std::chrono::milliseconds quiet_after(const RunSettings& settings) {
   return 5s + std::chrono::milliseconds(static_cast<int>(2000 * round_s));
 }
 
-struct RunCost {
-  double all_threads_ms = 0;  // utime+stime, the ended worker's too
-  double ui_thread_ms = 0;    // schedstat of the main thread
-};
-
 // `cost`, when given, receives the CPU time Tavori used from F8 to the end
 // of the run.
 std::vector<LoggedEvent> run_tavori(const BenchPlan& plan, const RunSettings& settings,
@@ -75,8 +70,7 @@ std::vector<LoggedEvent> run_tavori(const BenchPlan& plan, const RunSettings& se
       checked_run_events(logger, settings.rounds, quiet_after(settings));
   if (cost != nullptr) {
     const ProcessUsage after = read_process_usage(desktop.tavori().pid());
-    cost->all_threads_ms = 1000.0 * (after.cpu_ticks - before.cpu_ticks) / clock_ticks_per_second();
-    cost->ui_thread_ms = (after.ui_thread_on_cpu_ns - before.ui_thread_on_cpu_ns) / 1e6;
+    *cost = cost_between(before, after);
   }
   return events;
 }

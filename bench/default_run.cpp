@@ -26,8 +26,7 @@ long long monotonic_ns() {
 
 struct RunCpu {
   double wall_s = 0;
-  double all_threads_ms = 0;
-  double ui_thread_ms = 0;
+  RunCost cost;
 };
 
 // Tavori clicking `rounds` rounds at the default step delay and interval.
@@ -41,16 +40,11 @@ RunCpu run_at_default_settings(const BenchPlan& plan) {
   const ProcessUsage before = read_process_usage(desktop.tavori().pid());
   const long long begin = monotonic_ns();
   desktop.press_key(XK_F8);
-  const std::vector<LoggedEvent> events = checked_run_events(logger, settings.rounds, 5s);
+  checked_run_events(logger, settings.rounds, 5s);
   const ProcessUsage after = read_process_usage(desktop.tavori().pid());
-  const std::vector<LoggedEvent> presses = only(events, LoggedEvent::Kind::press);
-  RunCpu cpu;
   // Up to the read above, which follows the last click by the logger's
   // half-second look for clicks that should not come.
-  cpu.wall_s = (monotonic_ns() - begin) / 1e9;
-  cpu.all_threads_ms = 1000.0 * (after.cpu_ticks - before.cpu_ticks) / clock_ticks_per_second();
-  cpu.ui_thread_ms = (after.ui_thread_on_cpu_ns - before.ui_thread_on_cpu_ns) / 1e6;
-  return cpu;
+  return {(monotonic_ns() - begin) / 1e9, cost_between(before, after)};
 }
 
 }  // namespace
@@ -65,12 +59,12 @@ MarkdownTable default_run_table(const BenchPlan& plan) {
                    "CPU per wait (µs)",
                    "% of a core"};
   const RunCpu run = run_at_default_settings(plan);
-  const double run_percent = 100.0 * run.all_threads_ms / 1000.0 / run.wall_s;
-  table.rows.push_back({"step delay 0.3 s, interval 0.8 s", std::to_string(plan.default_run_rounds),
-                        fixed(run.wall_s, 2), fixed(run.all_threads_ms, 0),
-                        fixed(run.ui_thread_ms, 1),
-                        fixed(1000.0 * run.all_threads_ms / (3.0 * plan.default_run_rounds), 1),
-                        fixed(run_percent, 3)});
+  const double run_percent = 100.0 * run.cost.all_threads_ms / 1000.0 / run.wall_s;
+  table.rows.push_back(
+      {"step delay 0.3 s, interval 0.8 s", std::to_string(plan.default_run_rounds),
+       fixed(run.wall_s, 2), fixed(run.cost.all_threads_ms, 0), fixed(run.cost.ui_thread_ms, 1),
+       fixed(1000.0 * run.cost.all_threads_ms / (3.0 * plan.default_run_rounds), 1),
+       fixed(run_percent, 3)});
   table.goals.push_back({"5. the whole program during a run at the default settings",
                          "under 1 % of a core", fixed(run_percent, 3) + " %", "—", "—",
                          run_percent < 1});
