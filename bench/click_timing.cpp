@@ -92,27 +92,12 @@ std::vector<std::string> xdotool_rounds(const RunSettings& settings) {
   return command;
 }
 
-// Runs a clicker other than Tavori (xdotool or the reference clicker) on a
-// desktop of its own and returns the events of its clicks.
-std::vector<LoggedEvent> run_peer(const std::vector<std::string>& command,
-                                  const RunSettings& settings) {
-  TavoriDesktop desktop;
-  ClickLogger& logger = desktop.show_other_application();
-  testing::ChildProcess clicker(command, desktop.on_display());
-  std::vector<LoggedEvent> events =
-      checked_run_events(logger, settings.rounds, quiet_after(settings));
-  if (clicker.wait(5s) != 0) {
-    throw std::runtime_error(command.front() + " did not finish cleanly");
-  }
-  return events;
-}
-
 std::vector<LoggedEvent> run_xdotool(const RunSettings& settings) {
-  return run_peer(xdotool_rounds(settings), settings);
+  return run_peer(xdotool_rounds(settings), settings, quiet_after(settings));
 }
 
 std::vector<LoggedEvent> run_reference(const RunSettings& settings) {
-  return run_peer(reference_clicker_command(settings), settings);
+  return run_peer(reference_clicker_command(settings), settings, quiet_after(settings));
 }
 
 constexpr const char* xdotool_name = "xdotool, chained, its own `sleep`";

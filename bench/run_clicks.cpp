@@ -62,13 +62,7 @@ std::vector<LoggedEvent> checked_run_events(ClickLogger& logger, int rounds,
   while (std::optional<LoggedEvent> late = logger.next(500ms)) {
     events.push_back(*late);
   }
-  std::vector<testing::ButtonEvent> buttons;
-  for (const LoggedEvent& event : events) {
-    if (event.kind == LoggedEvent::Kind::press || event.kind == LoggedEvent::Kind::release) {
-      buttons.push_back(event.button);
-    }
-  }
-  check_order(buttons, rounds);
+  check_order(buttons_of(events), rounds);
   return events;
 }
 
@@ -82,8 +76,26 @@ std::vector<LoggedEvent> only(const std::vector<LoggedEvent>& events, LoggedEven
   return chosen;
 }
 
-void check_clicks(const std::vector<testing::ButtonEvent>& events, int rounds) {
-  check_order(events, rounds);
+std::vector<ButtonEvent> buttons_of(const std::vector<LoggedEvent>& events) {
+  std::vector<ButtonEvent> buttons;
+  for (const LoggedEvent& event : events) {
+    if (event.kind == LoggedEvent::Kind::press || event.kind == LoggedEvent::Kind::release) {
+      buttons.push_back(event.button);
+    }
+  }
+  return buttons;
+}
+
+std::vector<LoggedEvent> run_peer(const std::vector<std::string>& command,
+                                  const RunSettings& settings, std::chrono::milliseconds quiet) {
+  TavoriDesktop desktop;
+  ClickLogger& logger = desktop.show_other_application();
+  testing::ChildProcess clicker(command, desktop.on_display());
+  std::vector<LoggedEvent> events = checked_run_events(logger, settings.rounds, quiet);
+  if (clicker.wait(10s) != 0) {
+    throw std::runtime_error(command.front() + " did not finish cleanly");
+  }
+  return events;
 }
 
 }  // namespace tavori::bench

@@ -39,8 +39,14 @@ std::vector<LoggedEvent> checked_run_events(ClickLogger& logger, int rounds,
 // The events of one kind, in their order.
 std::vector<LoggedEvent> only(const std::vector<LoggedEvent>& events, LoggedEvent::Kind kind);
 
-// The same check for clicks read with the tests' ClickLogger.
-void check_clicks(const std::vector<testing::ButtonEvent>& events, int rounds);
+// The presses and releases among them, in their order.
+std::vector<ButtonEvent> buttons_of(const std::vector<LoggedEvent>& events);
+
+// A clicker other than Tavori (xdotool, the reference clicker) run on a
+// desktop of its own: its checked events, as checked_run_events gives them.
+// Throws std::runtime_error as that does, and when the clicker fails.
+std::vector<LoggedEvent> run_peer(const std::vector<std::string>& command,
+                                  const RunSettings& settings, std::chrono::milliseconds quiet);
 
 double seconds_of(const std::string& text);
 

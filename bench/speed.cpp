@@ -25,17 +25,9 @@ struct Throughput {
   double mean_hold_ms = 0;  // press to release of one click
 };
 
-// All the run's clicks, and a moment more for any that should not come.
-std::vector<ButtonEvent> read_clicks(ClickLogger& logger, int rounds) {
-  std::vector<ButtonEvent> events = logger.events(4 * rounds, 10s);
-  while (const std::optional<ButtonEvent> late = logger.next_event(500ms)) {
-    events.push_back(*late);
-  }
-  return events;
-}
-
-Throughput throughput_of(std::string driver, const std::vector<ButtonEvent>& events, int rounds) {
-  check_clicks(events, rounds);
+// From a run's checked events.
+Throughput throughput_of(std::string driver, const std::vector<LoggedEvent>& run, int rounds) {
+  const std::vector<ButtonEvent> events = buttons_of(run);
   std::vector<unsigned long> presses;
   double held_ms = 0;
   for (const ButtonEvent& event : events) {
@@ -57,22 +49,13 @@ Throughput measure_tavori(const BenchPlan& plan) {
   desktop.start_tavori(plan.tavori);
   prepare_run(desktop, {plan.speed_rounds, "0", "0"});
   desktop.press_key(XK_F8);
-  return throughput_of("Tavori (step delay 0, interval 0)", read_clicks(logger, plan.speed_rounds),
-                       plan.speed_rounds);
+  return throughput_of("Tavori (step delay 0, interval 0)",
+                       checked_run_events(logger, plan.speed_rounds, 10s), plan.speed_rounds);
 }
 
-// A clicker other than Tavori on a desktop of its own.
 Throughput measure_peer(const std::string& name, const std::vector<std::string>& command,
                         int rounds) {
-  TavoriDesktop desktop;
-  ClickLogger& logger = desktop.show_other_application();
-  testing::ChildProcess clicker(command, desktop.on_display());
-  const std::vector<ButtonEvent> events = read_clicks(logger, rounds);
-  const std::optional<int> status = clicker.wait(60s);
-  if (!status || *status != 0) {
-    throw std::runtime_error(name + " did not finish cleanly");
-  }
-  return throughput_of(name, events, rounds);
+  return throughput_of(name, run_peer(command, {rounds, "0", "0"}, 10s), rounds);
 }
 
 // What a script writes for one round; `click_options` goes before the button.
