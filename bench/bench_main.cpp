@@ -1,15 +1,17 @@
-// Runs every end-to-end figure against the real program and prints them as
-// Markdown tables.
+// Runs every end-to-end figure against the real program and writes each one
+// as a Markdown table into a folder, for scripts/bench to put into the report.
 //
-//   tavori_bench --tavori <path to the linux-release tavori> [--quick] [--only <figure>]
+//   tavori_bench --tavori <linux-release tavori> --out <folder> [--quick] [--only <figure>]
 //
-// Figures: timing, long-run, speed, hotkeys, idle, waits. Each one starts its
-// own private X servers. The goals they decided follow in one table at the
-// end. Exit status 1 when any figure could not be measured.
+// Figures: timing, long-run, speed, hotkeys, idle, default-run, each written to
+// <folder>/<figure>.md (the table, or why it was not measured). Each one
+// starts its own private X servers. The goals they decided go to
+// <folder>/goals.md. Exit status 1 when any figure could not be measured.
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,36 +31,46 @@ struct Figure {
 // Far fewer rounds, for checking that the bench itself works.
 void make_quick(BenchPlan& plan) {
   plan.timing_rounds = 10;
-  plan.slow_timing_rounds = 3;
+  plan.default_timing_rounds = 3;
   plan.long_run_rounds = {20, 50};
   plan.peer_long_run_rounds = 50;
   plan.speed_rounds = 50;
   plan.default_run_rounds = 2;
-  plan.default_waits_rounds = 1;
   plan.hotkey_presses = 10;
   plan.idle_seconds = 2;
   plan.startups = 2;
 }
 
+bool write_file(const std::string& path, const std::string& text) {
+  std::ofstream file(path);
+  file << text;
+  return static_cast<bool>(file);
+}
+
 int usage() {
   std::fprintf(stderr,
-               "usage: tavori_bench --tavori <program> [--quick] "
-               "[--only timing|long-run|speed|hotkeys|idle|waits]\n");
+               "usage: tavori_bench --tavori <program> --out <folder> [--quick] "
+               "[--only timing|long-run|speed|hotkeys|idle|default-run]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<Figure> figures = {
-      {"timing", tavori::bench::click_timing_table}, {"long-run", tavori::bench::long_run_table},
-      {"speed", tavori::bench::speed_table},         {"hotkeys", tavori::bench::hotkey_table},
-      {"idle", tavori::bench::idle_table},           {"waits", tavori::bench::waits_table}};
+  const std::vector<Figure> figures = {{"timing", tavori::bench::click_timing_table},
+                                       {"long-run", tavori::bench::long_run_table},
+                                       {"speed", tavori::bench::speed_table},
+                                       {"hotkeys", tavori::bench::hotkey_table},
+                                       {"idle", tavori::bench::idle_table},
+                                       {"default-run", tavori::bench::default_run_table}};
   BenchPlan plan;
   std::string only;
+  std::string out;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--tavori") == 0 && i + 1 < argc) {
       plan.tavori = argv[++i];
+    } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+      out = argv[++i];
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       make_quick(plan);
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
@@ -67,7 +79,7 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (plan.tavori.empty()) {
+  if (plan.tavori.empty() || out.empty()) {
     return usage();
   }
   int status = 0;
@@ -77,18 +89,22 @@ int main(int argc, char** argv) {
       continue;
     }
     std::fprintf(stderr, "measuring %s…\n", figure.name);
+    std::string text;
     try {
       const MarkdownTable table = figure.measure(plan);
-      std::fputs(to_markdown(table).c_str(), stdout);
+      text = to_markdown(table);
       goals.insert(goals.end(), table.goals.begin(), table.goals.end());
     } catch (const std::exception& error) {
-      std::printf("### %s\n\n**Not measured:** %s\n\n", figure.name, error.what());
+      text = std::string("**Not measured:** ") + error.what() + "\n";
       status = 1;
     }
-    std::fflush(stdout);
+    if (!write_file(out + "/" + figure.name + ".md", text)) {
+      std::fprintf(stderr, "cannot write into %s\n", out.c_str());
+      return 1;
+    }
   }
-  if (!goals.empty()) {
-    std::fputs(to_markdown(tavori::bench::goals_table(goals)).c_str(), stdout);
+  if (!write_file(out + "/goals.md", to_markdown(tavori::bench::goals_table(goals)))) {
+    return 1;
   }
   return status;
 }

@@ -24,7 +24,7 @@ constexpr auto pause_between_rounds = 300ms;  // the interval of each run, F9 fa
 struct Latencies {
   std::vector<double> received_ms;
   std::vector<double> server_ms;
-  void add(const TimedEvent& from, const TimedEvent& to) {
+  void add(const LoggedEvent& from, const LoggedEvent& to) {
     received_ms.push_back((to.received_us - from.received_us) / 1000.0);
     server_ms.push_back(static_cast<double>(to.server_ms - from.server_ms));
   }
@@ -38,19 +38,19 @@ struct HotkeyResults {
 };
 
 // Every event until `deadline`.
-std::vector<TimedEvent> events_until(TimedClickLogger& logger, Clock::time_point deadline) {
-  std::vector<TimedEvent> events;
+std::vector<LoggedEvent> events_until(ClickLogger& logger, Clock::time_point deadline) {
+  std::vector<LoggedEvent> events;
   while (Clock::now() < deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (std::optional<TimedEvent> event = logger.next(left)) {
+    if (std::optional<LoggedEvent> event = logger.next(left)) {
       events.push_back(*event);
     }
   }
   return events;
 }
 
-const TimedEvent& first_after(const std::vector<TimedEvent>& events, std::size_t from,
-                              TimedEvent::Kind kind, const char* what) {
+const LoggedEvent& first_after(const std::vector<LoggedEvent>& events, std::size_t from,
+                               LoggedEvent::Kind kind, const char* what) {
   for (std::size_t i = from; i < events.size(); ++i) {
     if (events[i].kind == kind) {
       return events[i];
@@ -59,13 +59,13 @@ const TimedEvent& first_after(const std::vector<TimedEvent>& events, std::size_t
   throw std::runtime_error(std::string("no ") + what + " was seen");
 }
 
-bool lands_on(const TimedEvent& press, Point point) {
+bool lands_on(const LoggedEvent& press, Point point) {
   return press.button.button == 1 && Point{press.button.x, press.button.y} == point;
 }
 
-std::size_t index_of_key(const std::vector<TimedEvent>& events, const std::string& name) {
+std::size_t index_of_key(const std::vector<LoggedEvent>& events, const std::string& name) {
   for (std::size_t i = 0; i < events.size(); ++i) {
-    if (events[i].kind == TimedEvent::Kind::key && events[i].name == name) {
+    if (events[i].kind == LoggedEvent::Kind::key && events[i].name == name) {
       return i;
     }
   }
@@ -74,33 +74,33 @@ std::size_t index_of_key(const std::vector<TimedEvent>& events, const std::strin
 
 // F8 starts a run of two rounds; after the first round's two clicks, F9 in
 // the pause. The stop is honoured when the second round never comes.
-void measure_one_cycle(BenchDesktop& desktop, TimedClickLogger& logger, std::mt19937& random,
+void measure_one_cycle(TavoriDesktop& desktop, ClickLogger& logger, std::mt19937& random,
                        HotkeyResults& results) {
   desktop.press_key(XK_F8);
-  const std::vector<TimedEvent> started = logger.until_presses(2, 5s);
+  const std::vector<LoggedEvent> started = logger.until_presses(2, 5s);
   const std::size_t f8 = index_of_key(started, "f8");
-  results.start.add(started[f8], first_after(started, f8, TimedEvent::Kind::press, "click"));
-  const std::vector<TimedEvent> clicks = only(started, TimedEvent::Kind::press);
-  if (clicks.size() != 2 || !lands_on(clicks[0], BenchDesktop::delete_point) ||
-      !lands_on(clicks[1], BenchDesktop::confirm_point)) {
+  results.start.add(started[f8], first_after(started, f8, LoggedEvent::Kind::press, "click"));
+  const std::vector<LoggedEvent> clicks = only(started, LoggedEvent::Kind::press);
+  if (clicks.size() != 2 || !lands_on(clicks[0], TavoriDesktop::delete_point) ||
+      !lands_on(clicks[1], TavoriDesktop::confirm_point)) {
     throw std::runtime_error("the first round's two clicks did not come where recorded");
   }
   const auto round_done = Clock::now();
   // Somewhere in the pause, well after the round's own repaints.
   std::this_thread::sleep_for(100ms + std::chrono::milliseconds(random() % 50));
   desktop.press_key(XK_F9);
-  const std::vector<TimedEvent> stopped =
+  const std::vector<LoggedEvent> stopped =
       events_until(logger, round_done + pause_between_rounds + 250ms);
   const std::size_t f9 = index_of_key(stopped, "f9");
-  results.stop.add(stopped[f9], first_after(stopped, f9, TimedEvent::Kind::damage, "repaint"));
-  results.stops_honoured += only(stopped, TimedEvent::Kind::press).empty() ? 1 : 0;
+  results.stop.add(stopped[f9], first_after(stopped, f9, LoggedEvent::Kind::damage, "repaint"));
+  results.stops_honoured += only(stopped, LoggedEvent::Kind::press).empty() ? 1 : 0;
 }
 
 HotkeyResults measure(const BenchPlan& plan) {
-  BenchDesktop desktop;
+  TavoriDesktop desktop;
   desktop.start_tavori(plan.tavori);
-  TimedClickLogger logger(BenchDesktop::other_application, desktop.display(),
-                          {.keys = true, .maps = false, .damage_window = desktop.window_id()});
+  ClickLogger& logger = desktop.show_other_application(
+      {.keys = true, .maps = false, .damage_window = desktop.window_id()});
   desktop.record_targets();
   desktop.set_fields({{Field::loop_count, "2"},
                       {Field::step_delay, "0"},
@@ -111,7 +111,7 @@ HotkeyResults measure(const BenchPlan& plan) {
   // A repaint with no cause (a blinking cursor, say) would pass for the stop's.
   events_until(logger, Clock::now() + 500ms);
   results.background_repaints = static_cast<int>(
-      only(events_until(logger, Clock::now() + 1s), TimedEvent::Kind::damage).size());
+      only(events_until(logger, Clock::now() + 1s), LoggedEvent::Kind::damage).size());
   std::mt19937 random(20240601);
   for (int i = 0; i < plan.hotkey_presses; ++i) {
     measure_one_cycle(desktop, logger, random, results);
@@ -137,7 +137,6 @@ std::vector<std::string> latency_row(const std::string& what, const Latencies& l
 MarkdownTable hotkey_table(const BenchPlan& plan) {
   const HotkeyResults results = measure(plan);
   MarkdownTable table;
-  table.heading = "3. Hotkey to action";
   table.columns = {"from → to", "presses",  "p50 (ms)",
                    "p99 (ms)",  "max (ms)", "p50 / p99, server stamps (ms)",
                    "checked"};
@@ -154,18 +153,8 @@ MarkdownTable hotkey_table(const BenchPlan& plan) {
   table.goals.push_back({"3. F9 to the stop (status line redrawn), p99", "under 5 ms",
                          fixed(stop_p99, 3) + " ms", "—", "—",
                          stop_p99 < 5 && results.stops_honoured == plan.hotkey_presses});
-  table.notes = {
-      "Keys are sent through XTest; both ends are events the click logger reads on one X "
-      "connection: the raw key press (XInput2, as Tavori's hook gets it) and the button press "
-      "or the DAMAGE report of Tavori's window. Goal: p99 under 5 ms.",
-      "A stop cannot be seen from outside when it happens: it only clears a flag that the "
-      "worker reads before the next round. The redraw of the status line (\"准备停止…\") follows "
-      "the flag in the same UI-thread call, so F9 → redraw is an upper bound of F9 → stop; "
-      "that every stop took effect is checked by the missing second round.",
-      "Repaints of Tavori's window in a second with no input before the presses: " +
-          std::to_string(results.background_repaints) +
-          " (0 means none could be mistaken for "
-          "the stop's)."};
+  table.notes = {"Repaints of Tavori's window in a second with no input before the presses: " +
+                 std::to_string(results.background_repaints) + "."};
   return table;
 }
 

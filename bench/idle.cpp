@@ -19,11 +19,11 @@ using namespace std::chrono_literals;
 
 // From starting the program to the map of its window, as the click logger
 // saw it, in ms.
-double startup_ms(BenchDesktop& desktop, TimedClickLogger& logger, const std::string& program) {
+double startup_ms(TavoriDesktop& desktop, ClickLogger& logger, const std::string& program) {
   desktop.start_tavori(program);
   const unsigned long window = std::stoul(desktop.window_id());
-  while (const std::optional<TimedEvent> event = logger.next(2s)) {
-    if (event->kind == TimedEvent::Kind::map && std::stoul(event->name, nullptr, 16) == window) {
+  while (const std::optional<LoggedEvent> event = logger.next(2s)) {
+    if (event->kind == LoggedEvent::Kind::map && std::stoul(event->name, nullptr, 16) == window) {
       return (event->received_us - desktop.started_at_us()) / 1000.0;
     }
   }
@@ -53,17 +53,16 @@ std::vector<std::string> idle_row(const std::string& state, pid_t pid, int secon
 }  // namespace
 
 MarkdownTable idle_table(const BenchPlan& plan) {
-  BenchDesktop desktop;
-  TimedClickLogger logger(BenchDesktop::other_application, desktop.display(),
-                          {.keys = false, .maps = true, .damage_window = {}});
+  TavoriDesktop desktop;
+  ClickLogger& logger =
+      desktop.show_other_application({.keys = false, .maps = true, .damage_window = {}});
   std::vector<double> startups;
   for (int i = 0; i < plan.startups; ++i) {
     startups.push_back(startup_ms(desktop, logger, plan.tavori));
   }
-  const pid_t pid = desktop.tavori_pid();
+  const pid_t pid = desktop.tavori().pid();
 
   MarkdownTable table;
-  table.heading = "4. Idle cost and start-up";
   table.columns = {"state",
                    "seconds",
                    "CPU, utime+stime (ticks)",
@@ -80,7 +79,7 @@ MarkdownTable idle_table(const BenchPlan& plan) {
                       {Field::loop_delay, "0"},
                       {Field::countdown, "1"}});
   desktop.press_key(XK_F8);
-  if (only(logger.until_presses(2, 5s), TimedEvent::Kind::press).size() != 2) {
+  if (only(logger.until_presses(2, 5s), LoggedEvent::Kind::press).size() != 2) {
     throw std::runtime_error("the run before the idle measurement did not click twice");
   }
   table.rows.push_back(
@@ -98,17 +97,10 @@ MarkdownTable idle_table(const BenchPlan& plan) {
   for (const double ms : startups) {
     all_starts += (all_starts.empty() ? "" : ", ") + fixed(ms, 1);
   }
-  table.notes = {
-      "Goal: no CPU while idle (no polling). Ticks are what /proc/<pid>/stat counts (1 tick = " +
-          std::to_string(1000 / clock_ticks_per_second()) +
-          " ms); schedstat is the threads' time on a CPU in ns, and the wake-ups show how "
-          "often any thread ran at all.",
-      "With a spin box focused its text cursor blinks, which Qt drives with a timer: those are "
-      "the wake-ups of the middle row. With the focus elsewhere the program sleeps.",
-      "Start-up, from starting the program to its window being mapped (seen by the click "
-      "logger), " +
-          std::to_string(plan.startups) + " starts: median " + fixed(start.p50, 1) + " ms, max " +
-          fixed(start.max, 1) + " ms (each: " + all_starts + " ms)."};
+  table.notes = {"Start-up, " + std::to_string(plan.startups) + " starts: median " +
+                 fixed(start.p50, 1) + " ms, max " + fixed(start.max, 1) +
+                 " ms (each: " + all_starts +
+                 " ms); 1 tick = " + std::to_string(1000 / clock_ticks_per_second()) + " ms."};
   return table;
 }
 

@@ -15,8 +15,7 @@ std::string row_line(const std::vector<std::string>& cells) {
 }  // namespace
 
 std::string to_markdown(const MarkdownTable& table) {
-  std::string text = "### " + table.heading + "\n\n";
-  text += row_line(table.columns);
+  std::string text = row_line(table.columns);
   text += row_line(std::vector<std::string>(table.columns.size(), "---"));
   for (const auto& row : table.rows) {
     text += row_line(row);
@@ -27,22 +26,16 @@ std::string to_markdown(const MarkdownTable& table) {
       text += "- " + note + "\n";
     }
   }
-  return text + "\n";
+  return text;
 }
 
 MarkdownTable goals_table(const std::vector<GoalRow>& goals) {
   MarkdownTable table;
-  table.heading = "Goals";
-  table.columns = {"figure", "goal", "Tavori", "xdotool", "this machine's limit", "met"};
+  table.columns = {"figure", "goal", "Tavori", "xdotool", "the limit", "met"};
   for (const GoalRow& goal : goals) {
     table.rows.push_back({goal.figure, goal.goal, goal.tavori, goal.xdotool, goal.limit,
                           goal.met ? "yes" : "**no**"});
   }
-  table.notes = {
-      "Each row comes from the table of its figure above; a figure that could not be measured "
-      "has no rows here.",
-      "The limit is what the machine itself costs for the same thing: an X round trip per "
-      "click for the speed, a plain sleep's late wake-up for the waits (table 6)."};
   return table;
 }
 

@@ -16,10 +16,10 @@ struct GoalRow {
   bool met = false;
 };
 
-// One table of the report: a heading, the columns, the measured rows and the
-// notes that say how to read them, and the goals it decided.
+// One table of the report: the columns, the measured rows, notes that give
+// further measured values, and the goals it decided. What the table means is
+// said in the report's template (bench/report.md.in), beside where it goes.
 struct MarkdownTable {
-  std::string heading;
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> notes;

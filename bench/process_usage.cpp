@@ -76,4 +76,9 @@ std::string load_average_1min() {
   return one_minute;
 }
 
+RunCost cost_between(const ProcessUsage& before, const ProcessUsage& after) {
+  return {1000.0 * (after.cpu_ticks - before.cpu_ticks) / clock_ticks_per_second(),
+          (after.ui_thread_on_cpu_ns - before.ui_thread_on_cpu_ns) / 1e6};
+}
+
 }  // namespace tavori::bench

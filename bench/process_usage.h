@@ -22,6 +22,14 @@ ProcessUsage read_process_usage(pid_t pid);
 // Clock ticks per second, for turning cpu_ticks into time.
 long clock_ticks_per_second();
 
+// What a process spent on a CPU between two readings.
+struct RunCost {
+  double all_threads_ms = 0;  // utime+stime, threads that ended between them too
+  double ui_thread_ms = 0;    // schedstat of the main thread
+};
+
+RunCost cost_between(const ProcessUsage& before, const ProcessUsage& after);
+
 // The machine's load average over the last minute, as /proc/loadavg shows it.
 std::string load_average_1min();
 

@@ -10,7 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 
 Point expected_point(std::size_t press_index) {
-  return press_index % 2 == 0 ? BenchDesktop::delete_point : BenchDesktop::confirm_point;
+  return press_index % 2 == 0 ? TavoriDesktop::delete_point : TavoriDesktop::confirm_point;
 }
 
 void check_order(const std::vector<testing::ButtonEvent>& buttons, int rounds) {
@@ -38,7 +38,15 @@ double seconds_of(const std::string& text) {
   return std::stod(text);
 }
 
-void prepare_run(BenchDesktop& desktop, const RunSettings& settings) {
+std::vector<std::string> reference_clicker_command(const RunSettings& settings) {
+  const Point first = TavoriDesktop::delete_point;
+  const Point second = TavoriDesktop::confirm_point;
+  return {REFERENCE_CLICKER_PATH,   std::to_string(settings.rounds), settings.step_delay,
+          settings.interval,        std::to_string(first.x),         std::to_string(first.y),
+          std::to_string(second.x), std::to_string(second.y)};
+}
+
+void prepare_run(TavoriDesktop& desktop, const RunSettings& settings) {
   desktop.record_targets();
   desktop.set_fields({{Field::loop_count, std::to_string(settings.rounds)},
                       {Field::step_delay, settings.step_delay},
@@ -47,26 +55,20 @@ void prepare_run(BenchDesktop& desktop, const RunSettings& settings) {
   desktop.focus_elsewhere();
 }
 
-std::vector<TimedEvent> checked_run_events(TimedClickLogger& logger, int rounds,
-                                           std::chrono::milliseconds quiet) {
-  std::vector<TimedEvent> events = logger.until_presses(2 * rounds, quiet);
+std::vector<LoggedEvent> checked_run_events(ClickLogger& logger, int rounds,
+                                            std::chrono::milliseconds quiet) {
+  std::vector<LoggedEvent> events = logger.until_presses(2 * rounds, quiet);
   // The last release, and any click that should not have come.
-  while (std::optional<TimedEvent> late = logger.next(500ms)) {
+  while (std::optional<LoggedEvent> late = logger.next(500ms)) {
     events.push_back(*late);
   }
-  std::vector<testing::ButtonEvent> buttons;
-  for (const TimedEvent& event : events) {
-    if (event.kind == TimedEvent::Kind::press || event.kind == TimedEvent::Kind::release) {
-      buttons.push_back(event.button);
-    }
-  }
-  check_order(buttons, rounds);
+  check_order(buttons_of(events), rounds);
   return events;
 }
 
-std::vector<TimedEvent> only(const std::vector<TimedEvent>& events, TimedEvent::Kind kind) {
-  std::vector<TimedEvent> chosen;
-  for (const TimedEvent& event : events) {
+std::vector<LoggedEvent> only(const std::vector<LoggedEvent>& events, LoggedEvent::Kind kind) {
+  std::vector<LoggedEvent> chosen;
+  for (const LoggedEvent& event : events) {
     if (event.kind == kind) {
       chosen.push_back(event);
     }
@@ -74,8 +76,26 @@ std::vector<TimedEvent> only(const std::vector<TimedEvent>& events, TimedEvent::
   return chosen;
 }
 
-void check_clicks(const std::vector<testing::ButtonEvent>& events, int rounds) {
-  check_order(events, rounds);
+std::vector<ButtonEvent> buttons_of(const std::vector<LoggedEvent>& events) {
+  std::vector<ButtonEvent> buttons;
+  for (const LoggedEvent& event : events) {
+    if (event.kind == LoggedEvent::Kind::press || event.kind == LoggedEvent::Kind::release) {
+      buttons.push_back(event.button);
+    }
+  }
+  return buttons;
+}
+
+std::vector<LoggedEvent> run_peer(const std::vector<std::string>& command,
+                                  const RunSettings& settings, std::chrono::milliseconds quiet) {
+  TavoriDesktop desktop;
+  ClickLogger& logger = desktop.show_other_application();
+  testing::ChildProcess clicker(command, desktop.on_display());
+  std::vector<LoggedEvent> events = checked_run_events(logger, settings.rounds, quiet);
+  if (clicker.wait(10s) != 0) {
+    throw std::runtime_error(command.front() + " did not finish cleanly");
+  }
+  return events;
 }
 
 }  // namespace tavori::bench

@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "bench/figures.h"
-#include "bench/round_trip.h"
 #include "bench/run_clicks.h"
 #include "bench/summary.h"
 
@@ -17,8 +16,6 @@ namespace tavori::bench {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ButtonEvent;
-using testing::ClickLogger;
 
 struct Throughput {
   std::string driver;
@@ -28,17 +25,9 @@ struct Throughput {
   double mean_hold_ms = 0;  // press to release of one click
 };
 
-// All the run's clicks, and a moment more for any that should not come.
-std::vector<ButtonEvent> read_clicks(ClickLogger& logger, int rounds) {
-  std::vector<ButtonEvent> events = logger.events(4 * rounds, 10s);
-  while (const std::optional<ButtonEvent> late = logger.next_event(500ms)) {
-    events.push_back(*late);
-  }
-  return events;
-}
-
-Throughput throughput_of(std::string driver, const std::vector<ButtonEvent>& events, int rounds) {
-  check_clicks(events, rounds);
+// From a run's checked events.
+Throughput throughput_of(std::string driver, const std::vector<LoggedEvent>& run, int rounds) {
+  const std::vector<ButtonEvent> events = buttons_of(run);
   std::vector<unsigned long> presses;
   double held_ms = 0;
   for (const ButtonEvent& event : events) {
@@ -54,31 +43,27 @@ Throughput throughput_of(std::string driver, const std::vector<ButtonEvent>& eve
   return {std::move(driver), rounds, span_s, periods / 2 / span_s, held_ms / presses.size()};
 }
 
-// The median time of one request the server answers, on a connection of
-// the bench's own: what a click costs at the least when it waits for the
-// server.
-double round_trip_us(const BenchDesktop& desktop) {
-  return median_round_trip_us(desktop.display(), 2000, std::chrono::milliseconds(0));
-}
-
-Throughput measure_tavori(const BenchPlan& plan, double& round_trip) {
-  BenchDesktop desktop;
-  ClickLogger logger(BenchDesktop::other_application, desktop.display());
+Throughput measure_tavori(const BenchPlan& plan) {
+  TavoriDesktop desktop;
+  ClickLogger& logger = desktop.show_other_application();
   desktop.start_tavori(plan.tavori);
   prepare_run(desktop, {plan.speed_rounds, "0", "0"});
   desktop.press_key(XK_F8);
-  Throughput tavori = throughput_of("Tavori (step delay 0, interval 0)",
-                                    read_clicks(logger, plan.speed_rounds), plan.speed_rounds);
-  round_trip = round_trip_us(desktop);
-  return tavori;
+  return throughput_of("Tavori (step delay 0, interval 0)",
+                       checked_run_events(logger, plan.speed_rounds, 10s), plan.speed_rounds);
+}
+
+Throughput measure_peer(const std::string& name, const std::vector<std::string>& command,
+                        int rounds) {
+  return throughput_of(name, run_peer(command, {rounds, "0", "0"}, 10s), rounds);
 }
 
 // What a script writes for one round; `click_options` goes before the button.
 std::string one_round_of_xdotool(const std::string& click_options) {
   const auto point = [](Point p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
   const std::string click = "click " + click_options + "1";
-  return "mousemove " + point(BenchDesktop::delete_point) + " " + click + " mousemove " +
-         point(BenchDesktop::confirm_point) + " " + click;
+  return "mousemove " + point(TavoriDesktop::delete_point) + " " + click + " mousemove " +
+         point(TavoriDesktop::confirm_point) + " " + click;
 }
 
 struct XdotoolWay {
@@ -100,25 +85,10 @@ std::string script_for(const XdotoolWay& way, int rounds) {
   return script;
 }
 
-Throughput measure_xdotool(const XdotoolWay& way, int rounds) {
-  BenchDesktop desktop;
-  ClickLogger logger(BenchDesktop::other_application, desktop.display());
-  testing::ChildProcess clicker({"bash", "-c", script_for(way, rounds)}, desktop.on_display());
-  const std::vector<ButtonEvent> events = read_clicks(logger, rounds);
-  const std::optional<int> status = clicker.wait(60s);
-  if (!status || *status != 0) {
-    throw std::runtime_error(way.name + " did not finish cleanly");
-  }
-  return throughput_of(way.name, events, rounds);
-}
-
 }  // namespace
 
 MarkdownTable speed_table(const BenchPlan& plan) {
-  double round_trip = 0;
-  const Throughput tavori = measure_tavori(plan, round_trip);
-  // Two clicks a round, each waited for: one round trip apiece at the least.
-  const double limit = 1e6 / (2 * round_trip);
+  const Throughput tavori = measure_tavori(plan);
   std::vector<Throughput> runs = {tavori};
   // xdotool's click sleeps 100 ms after each click unless told otherwise; at
   // that pace 1000 rounds would take over three minutes and say nothing
@@ -130,11 +100,15 @@ MarkdownTable speed_table(const BenchPlan& plan) {
       {"xdotool `click --delay 0`, one process per round", true, "--delay 0 "},
       {"xdotool `click --delay 0`, one chained command", false, "--delay 0 "}};
   for (const XdotoolWay& way : ways) {
-    runs.push_back(
-        measure_xdotool(way, way.click_options.empty() ? slow_rounds : plan.speed_rounds));
+    const int rounds = way.click_options.empty() ? slow_rounds : plan.speed_rounds;
+    runs.push_back(measure_peer(way.name, {"bash", "-c", script_for(way, rounds)}, rounds));
   }
+  const Throughput chained = runs.back();
+  const Throughput limit =
+      measure_peer("the limit: reference clicker",
+                   reference_clicker_command({plan.speed_rounds, "0", "0"}), plan.speed_rounds);
+  runs.push_back(limit);
   MarkdownTable table;
-  table.heading = "2. Speed with no delays: rounds per second";
   table.columns = {"driver",   "rounds",        "clicks on their pixel", "first to last click (s)",
                    "rounds/s", "Tavori ÷ this", "press held (ms, mean)"};
   for (const Throughput& run : runs) {
@@ -144,33 +118,15 @@ MarkdownTable speed_table(const BenchPlan& plan) {
                           fixed(tavori.rounds_per_second / run.rounds_per_second, 2),
                           fixed(run.mean_hold_ms, 2)});
   }
-  table.rows.push_back({"limit: one X round trip per click (" + fixed(round_trip, 1) + " µs)", "—",
-                        "—", "—", fixed(limit, 1), fixed(tavori.rounds_per_second / limit, 2),
-                        "—"});
-  const Throughput& chained = runs.back();
-  table.goals.push_back({"2. speed with no delays, every click waited for",
-                         "at least 1.5× chained `xdotool click --delay 0`",
-                         fixed(tavori.rounds_per_second, 0) + " rounds/s (" +
-                             fixed(tavori.rounds_per_second / chained.rounds_per_second, 2) + "×)",
+  const double tavori_rate = tavori.rounds_per_second;
+  table.goals.push_back({"2. speed with no delays, every click on its pixel",
+                         "≥ 1.5× chained `xdotool click --delay 0`, ≥ half the limit",
+                         fixed(tavori_rate, 0) + " rounds/s",
                          fixed(chained.rounds_per_second, 0) + " rounds/s",
-                         fixed(limit, 0) + " rounds/s",
-                         tavori.rounds_per_second >= 1.5 * chained.rounds_per_second});
-  table.notes = {
-      "Each round: move to the delete point, left click, move to the confirm point, left click. "
-      "Every press and release was checked: button 1, on its pixel, in order, none lost or extra "
-      "(a run that fails this reports an error instead of a row).",
-      "Times are the X server's stamps of the first and the last press; rounds/s = (2·rounds − "
-      "1) click periods ÷ 2 ÷ that span.",
-      "xdotool's `click` sleeps 100 ms after each click by default (its --delay), which is what "
-      "a script gets unless it asks otherwise; those rows run " +
-          std::to_string(slow_rounds) +
-          " rounds. With `--delay 0` xdotool does nothing but the moves and clicks, the fair "
-          "peer for the goal.",
-      "\"Press held\" is the time from a press to its release, by the server's stamps.",
-      "Limit: the median time of one request the server answers (XSync on a connection of the "
-      "bench's own, 2000 times, right after Tavori's run): Tavori waits for the server to have "
-      "handled each move and click, so a round costs at least two of those. xdotool does not "
-      "wait for the server and is not bound by it."};
+                         fixed(limit.rounds_per_second, 0) + " rounds/s",
+                         tavori_rate >= 1.5 * chained.rounds_per_second &&
+                             tavori_rate >= 0.5 * limit.rounds_per_second});
+  table.notes = {"xdotool without `--delay 0` ran " + std::to_string(slow_rounds) + " rounds."};
   return table;
 }
 

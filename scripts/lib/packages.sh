@@ -41,19 +41,20 @@ package_packages=(
   dpkg-dev librsvg2-bin
 )
 
-# What the tests need on top: GoogleTest's sources, clang for the fuzzer, the
+# What the tests need on top: GoogleTest's sources, XDamage for the click
+# logger's view of another window's repaints, clang for the fuzzer, the
 # Windows cross compiler with Wine, what checks the packages (lintian,
 # desktop-file-validate, unzip) and debootstrap for the clean root the run
 # command and the .deb are tried on.
 test_packages=(
   "${run_packages[@]}"
-  googletest clang
+  googletest libxdamage-dev clang
   g++-mingw-w64-x86-64-posix wine wine64
   "${package_packages[@]}" lintian desktop-file-utils unzip debootstrap
 )
 
-# What scripts/bench needs on top: Google Benchmark, and XDamage for seeing
-# the program's window redraw.
+# What scripts/bench needs on top: Google Benchmark, and XDamage for the click
+# logger seeing the program's window redraw.
 bench_packages=(
   "${run_packages[@]}"
   libbenchmark-dev libxdamage-dev

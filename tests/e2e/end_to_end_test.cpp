@@ -1,17 +1,16 @@
+// gtest before Xlib, whose macros (None) clash with its names.
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/click_log.h"
-#include "tests/support/xvfb_server.h"
+#include "tests/support/tavori_desktop.h"
 
 namespace tavori::testing {
 namespace {
@@ -19,101 +18,31 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-struct Point {
-  int x;
-  int y;
-};
-
-// The fields in the order the Tab key visits them after the two record buttons.
-enum class Field { loop_count, step_delay, loop_delay, jitter, countdown };
+constexpr Point delete_point = TavoriDesktop::delete_point;
+constexpr Point confirm_point = TavoriDesktop::confirm_point;
 
 // Tavori and the other application side by side on a private X server; the
-// test plays the user with xdotool.
+// test plays the user.
 class EndToEndTest : public ::testing::Test {
  protected:
-  static constexpr Point delete_point{812, 455};
-  static constexpr Point confirm_point{1003, 322};
-
   void SetUp() override {
-    server_ = std::make_unique<XvfbServer>();
-    // Tavori's window opens at the top left; the other application lies beside it.
-    logger_ =
-        std::make_unique<ClickLogger>(ClickLogger::Area{600, 100, 600, 600}, server_->display());
-    tavori_ = std::make_unique<ChildProcess>(std::vector<std::string>{TAVORI_PATH},
-                                             on_display(/*merge_stderr=*/true));
-    ChildProcess search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavori"},
-                        on_display());
-    const auto window = search.read_line(10s);
-    ASSERT_TRUE(window) << "Tavori's window did not appear";
-    window_id_ = *window;
-  }
-
-  ChildProcess::Options on_display(bool merge_stderr = false) const {
-    ChildProcess::Options options;
-    options.environment.emplace_back("DISPLAY", server_->display());
-    options.merge_stderr = merge_stderr;
-    return options;
-  }
-
-  void xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ASSERT_EQ(run_command(command, 10s, on_display()), 0);
-  }
-
-  void press(const std::string& key) { xdotool({"key", key}); }
-
-  // Rest the pointer on a point and press the key, as the user records a target.
-  void record(const std::string& key, Point at) {
-    xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y)});
-    press(key);
-    // The press is read on Tavori's hook thread; give it that moment before
-    // the pointer moves on.
-    std::this_thread::sleep_for(200ms);
-  }
-
-  void record_both() {
-    record("F6", delete_point);
-    record("F7", confirm_point);
-  }
-
-  // Types into the fields through the keyboard, as a user would.
-  void set_fields(const std::vector<std::pair<Field, std::string>>& values) {
-    xdotool({"windowfocus", "--sync", window_id_});
-    std::this_thread::sleep_for(200ms);
-    int at = -2;  // the focus starts on the first record button
-    for (const auto& [field, text] : values) {
-      for (; at < static_cast<int>(field); ++at) {
-        press("Tab");
-      }
-      press("ctrl+a");
-      xdotool({"type", text});
-    }
+    desktop_.show_other_application();
+    desktop_.start_tavori(TAVORI_PATH);
   }
 
   // A run of many rounds with no countdown, under way once its first click landed.
   void start_long_run(const std::vector<std::pair<Field, std::string>>& more_fields = {}) {
-    record_both();
+    desktop_.record_targets();
     std::vector<std::pair<Field, std::string>> fields = {{Field::loop_count, "50"}};
     fields.insert(fields.end(), more_fields.begin(), more_fields.end());
     fields.emplace_back(Field::countdown, "0");
-    set_fields(fields);
-    press("F8");
+    desktop_.set_fields(fields);
+    desktop_.press_key(XK_F8);
     ASSERT_EQ(presses(1, 5s).size(), 1u);
   }
 
   std::vector<ButtonEvent> presses(size_t count, std::chrono::milliseconds timeout) {
-    std::vector<ButtonEvent> result;
-    const auto give_up = Clock::now() + timeout;
-    while (result.size() < count && Clock::now() < give_up) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
-      const auto event = logger_->next_event(std::max(left, 1ms));
-      if (event && event->press) {
-        result.push_back(*event);
-      }
-    }
-    return result;
+    return desktop_.other_application().presses(count, timeout);
   }
 
   void expect_no_more_presses(std::chrono::milliseconds quiet) {
@@ -121,10 +50,7 @@ class EndToEndTest : public ::testing::Test {
     EXPECT_TRUE(more.empty()) << "a click at " << more[0].x << "," << more[0].y;
   }
 
-  std::unique_ptr<XvfbServer> server_;
-  std::unique_ptr<ClickLogger> logger_;
-  std::unique_ptr<ChildProcess> tavori_;
-  std::string window_id_;
+  TavoriDesktop desktop_;
 };
 
 void expect_at(const ButtonEvent& event, Point point) {
@@ -134,13 +60,13 @@ void expect_at(const ButtonEvent& event, Point point) {
 }
 
 TEST_F(EndToEndTest, RunClicksTheRecordedPointsInOrderWithTheAskedSpacing) {
-  record_both();
-  set_fields({{Field::loop_count, "3"},
-              {Field::step_delay, "0.2"},
-              {Field::loop_delay, "0.5"},
-              {Field::countdown, "1"}});
+  desktop_.record_targets();
+  desktop_.set_fields({{Field::loop_count, "3"},
+                       {Field::step_delay, "0.2"},
+                       {Field::loop_delay, "0.5"},
+                       {Field::countdown, "1"}});
   const auto asked = Clock::now();
-  press("F8");
+  desktop_.press_key(XK_F8);
   const auto clicks = presses(6, 10s);
   ASSERT_EQ(clicks.size(), 6u);
   for (size_t i = 0; i < clicks.size(); ++i) {
@@ -160,7 +86,7 @@ TEST_F(EndToEndTest, RunClicksTheRecordedPointsInOrderWithTheAskedSpacing) {
 
 TEST_F(EndToEndTest, F9DuringARunEndsItBeforeTheNextRound) {
   ASSERT_NO_FATAL_FAILURE(start_long_run());
-  press("F9");
+  desktop_.press_key(XK_F9);
   const auto rest = presses(1, 2s);  // the round in progress finishes
   ASSERT_EQ(rest.size(), 1u);
   expect_at(rest[0], confirm_point);
@@ -169,15 +95,16 @@ TEST_F(EndToEndTest, F9DuringARunEndsItBeforeTheNextRound) {
 
 TEST_F(EndToEndTest, PointerPushedIntoACornerStopsTheRunWithoutAnotherClick) {
   ASSERT_NO_FATAL_FAILURE(start_long_run({{Field::step_delay, "0.5"}}));
-  xdotool({"mousemove", "0", "0"});
+  desktop_.move_pointer({0, 0});
   expect_no_more_presses(2s);
 }
 
 TEST_F(EndToEndTest, ClosingTheWindowDuringARunEndsTheProgramAtOnce) {
   ASSERT_NO_FATAL_FAILURE(start_long_run());
   const auto asked = Clock::now();
-  ASSERT_EQ(run_command({SEND_CLOSE_REQUEST_PATH, window_id_}, 5s, on_display()), 0);
-  const auto status = tavori_->wait(1s);
+  ASSERT_EQ(run_command({SEND_CLOSE_REQUEST_PATH, desktop_.window_id()}, 5s, desktop_.on_display()),
+            0);
+  const auto status = desktop_.tavori().wait(1s);
   ASSERT_TRUE(status) << "still running a second after the close request";
   EXPECT_LT(Clock::now() - asked, 1s);
   ASSERT_TRUE(WIFEXITED(*status));
@@ -186,13 +113,13 @@ TEST_F(EndToEndTest, ClosingTheWindowDuringARunEndsTheProgramAtOnce) {
 
 TEST_F(EndToEndTest, LosingTheXServerMidRunEndsTheProgramWithAMessage) {
   ASSERT_NO_FATAL_FAILURE(start_long_run());
-  server_->kill_now();
-  const auto status = tavori_->wait(1s);
+  desktop_.kill_server();
+  const auto status = desktop_.tavori().wait(1s);
   ASSERT_TRUE(status) << "still running a second after the X server went away";
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 1);
   std::string output;
-  while (const auto line = tavori_->read_line(500ms)) {
+  while (const auto line = desktop_.tavori().read_line(500ms)) {
     output += *line + "\n";
   }
   EXPECT_NE(output.find("与 X 服务器的连接已断开"), std::string::npos) << output;
@@ -216,9 +143,9 @@ class WindowDestroyedByAnotherProgram : public EndToEndTest,
       case DestroyedWhile::idle:
         return;
       case DestroyedWhile::counting_down:
-        record_both();
-        set_fields({{Field::countdown, "2"}});
-        press("F8");
+        desktop_.record_targets();
+        desktop_.set_fields({{Field::countdown, "2"}});
+        desktop_.press_key(XK_F8);
         std::this_thread::sleep_for(500ms);  // well inside the count
         return;
       case DestroyedWhile::running:
@@ -232,8 +159,8 @@ class WindowDestroyedByAnotherProgram : public EndToEndTest,
 TEST_P(WindowDestroyedByAnotherProgram, EndsTheProgramLikeACloseWithNoClickAfter) {
   ASSERT_NO_FATAL_FAILURE(bring_about(GetParam()));
   const auto destroyed = Clock::now();
-  xdotool({"windowclose", window_id_});
-  const auto status = tavori_->wait(2s);
+  desktop_.xdotool({"windowclose", desktop_.window_id()});
+  const auto status = desktop_.tavori().wait(2s);
   ASSERT_TRUE(status) << "still running two seconds after its window was destroyed";
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - destroyed);
   EXPECT_LT(took, 1s) << "ended " << took.count() << " ms after the window went";

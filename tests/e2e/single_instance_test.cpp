@@ -1,13 +1,14 @@
-// Starting Tavori again while it runs, on a private X server: the real
-// binary, the click_logger fixture as the other application, xdotool as the
-// user's hand, and an X connection of the test's own to look at the stacking
-// and the keyboard focus.
+// Starting Tavori again while it runs, on a private desktop (TavoriDesktop:
+// the real binary, the click_logger fixture as the other application, the
+// user's hand), with an X connection of the test's own to look at the
+// stacking and the keyboard focus.
 
 // gtest before Xlib, whose macros (None) clash with its names.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -20,37 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/click_log.h"
-#include "tests/support/xvfb_server.h"
+#include "tests/support/tavori_desktop.h"
 
 namespace tavori::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-struct Point {
-  int x;
-  int y;
-};
-
-constexpr Point delete_point{812, 455};
-constexpr Point confirm_point{1003, 322};
-
-std::vector<ButtonEvent> presses(ClickLogger& logger, size_t count,
-                                 std::chrono::milliseconds timeout) {
-  std::vector<ButtonEvent> result;
-  const auto give_up = Clock::now() + timeout;
-  while (result.size() < count && Clock::now() < give_up) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
-    const auto event = logger.next_event(std::max(left, 1ms));
-    if (event && event->press) {
-      result.push_back(*event);
-    }
-  }
-  return result;
-}
 
 struct DisplayCloser {
   void operator()(Display* display) const { XCloseDisplay(display); }
@@ -59,27 +36,17 @@ struct DisplayCloser {
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<XvfbServer>();
-    x_.reset(XOpenDisplay(server_->display().c_str()));
+    x_.reset(XOpenDisplay(desktop_.display().c_str()));
     ASSERT_NE(x_, nullptr);
   }
 
-  ChildProcess::Options on_display() const {
-    ChildProcess::Options options;
-    options.environment.emplace_back("DISPLAY", server_->display());
-    options.merge_stderr = true;
-    return options;
-  }
+  ChildProcess::Options on_display() const { return desktop_.on_display(/*merge_stderr=*/true); }
 
-  std::unique_ptr<ChildProcess> start_tavori() const {
-    return std::make_unique<ChildProcess>(std::vector<std::string>{TAVORI_PATH}, on_display());
-  }
+  std::unique_ptr<ChildProcess> start_tavori() const { return desktop_.launch(TAVORI_PATH); }
 
   // The id of Tavori's shown window, once there is one.
   std::optional<::Window> wait_for_tavori_window() const {
-    ChildProcess search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavori"},
-                        on_display());
-    const auto line = search.read_line(10s);
+    const auto line = desktop_.wait_for_tavori_window();
     if (!line) {
       return std::nullopt;
     }
@@ -93,18 +60,6 @@ class SingleInstanceTest : public ::testing::Test {
       ++count;
     }
     return count;
-  }
-
-  void xdotool(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> command = {"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ASSERT_EQ(run_command(command, 10s, on_display()), 0);
-  }
-
-  void record(const std::string& key, Point at) const {
-    xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y)});
-    xdotool({"key", key});
-    std::this_thread::sleep_for(200ms);  // read on Tavori's hook thread
   }
 
   // The top-level window the user sees in front of all others.
@@ -143,21 +98,20 @@ class SingleInstanceTest : public ::testing::Test {
 
   // F6, F7, then F8 with the default settings: one round after a
   // three-second countdown. Two copies on the hotkeys click every point twice.
-  void expect_one_round_of_clicks(ClickLogger& logger) const {
-    record("F6", delete_point);
-    record("F7", confirm_point);
-    xdotool({"key", "F8"});
-    const auto clicks = presses(logger, 2, 10s);
+  void expect_one_round_of_clicks(ClickLogger& logger) {
+    desktop_.record_targets();
+    desktop_.press_key(XK_F8);
+    const auto clicks = logger.presses(2, 10s);
     ASSERT_EQ(clicks.size(), 2u);
-    EXPECT_EQ(clicks[0].x, delete_point.x);
-    EXPECT_EQ(clicks[0].y, delete_point.y);
-    EXPECT_EQ(clicks[1].x, confirm_point.x);
-    EXPECT_EQ(clicks[1].y, confirm_point.y);
-    const auto more = presses(logger, 1, 2s);
+    EXPECT_EQ(clicks[0].x, TavoriDesktop::delete_point.x);
+    EXPECT_EQ(clicks[0].y, TavoriDesktop::delete_point.y);
+    EXPECT_EQ(clicks[1].x, TavoriDesktop::confirm_point.x);
+    EXPECT_EQ(clicks[1].y, TavoriDesktop::confirm_point.y);
+    const auto more = logger.presses(1, 2s);
     EXPECT_TRUE(more.empty()) << "another click at " << more[0].x << "," << more[0].y;
   }
 
-  std::unique_ptr<XvfbServer> server_;
+  TavoriDesktop desktop_;
   std::unique_ptr<Display, DisplayCloser> x_;
 };
 
@@ -175,8 +129,8 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstWindowForwardAndLeavesTheHo
   const auto window = wait_for_tavori_window();
   ASSERT_TRUE(window) << "Tavori's window did not appear";
   // The other application, over the whole screen and so over Tavori too.
-  ClickLogger other({0, 0, XvfbServer::screen_width, XvfbServer::screen_height},
-                    server_->display());
+  ClickLogger& other = desktop_.show_other_application(
+      {}, {0, 0, XvfbServer::screen_width, XvfbServer::screen_height});
   ASSERT_NE(frontmost_window(), *window);
 
   const auto started = Clock::now();
@@ -193,7 +147,7 @@ TEST_F(SingleInstanceTest, ASecondStartShowsAHiddenFirstWindowAgain) {
   auto first = start_tavori();
   const auto window = wait_for_tavori_window();
   ASSERT_TRUE(window) << "Tavori's window did not appear";
-  xdotool({"windowunmap", "--sync", std::to_string(*window)});
+  desktop_.xdotool({"windowunmap", "--sync", std::to_string(*window)});
   ASSERT_FALSE(viewable(*window));
 
   const auto started = Clock::now();
@@ -266,7 +220,7 @@ TEST_F(SingleInstanceTest, OfCopiesStartedTogetherOneStaysAndOnlyItClicks) {
   }
   EXPECT_EQ(shown_tavori_windows(), 1u);
 
-  ClickLogger other({600, 100, 600, 600}, server_->display());
+  ClickLogger& other = desktop_.show_other_application();
   expect_one_round_of_clicks(other);
   EXPECT_EQ(running(), 1);
 }

@@ -1,0 +1,163 @@
+#include "tests/support/tavori_desktop.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+namespace tavori::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Display* open_hand(const std::string& display) {
+  Display* hand = XOpenDisplay(display.c_str());
+  int event_base = 0;
+  int error_base = 0;
+  int major = 0;
+  int minor = 0;
+  if (hand == nullptr || !XTestQueryExtension(hand, &event_base, &error_base, &major, &minor)) {
+    throw std::runtime_error("cannot drive " + display + " through XTest");
+  }
+  return hand;
+}
+
+}  // namespace
+
+TavoriDesktop::TavoriDesktop() : hand_(open_hand(server_.display())) {}
+
+TavoriDesktop::~TavoriDesktop() {
+  // The programs before their X server goes.
+  tavori_.reset();
+  other_application_.reset();
+  if (hand_ != nullptr) {
+    XCloseDisplay(hand_);
+  }
+}
+
+ChildProcess::Options TavoriDesktop::on_display(bool merge_stderr) const {
+  ChildProcess::Options options;
+  options.environment.emplace_back("DISPLAY", display());
+  options.merge_stderr = merge_stderr;
+  return options;
+}
+
+ClickLogger& TavoriDesktop::show_other_application(const ClickLogger::Watch& watch,
+                                                   ClickLogger::Area area) {
+  other_application_.reset();
+  other_application_ = std::make_unique<ClickLogger>(area, display(), watch);
+  return *other_application_;
+}
+
+ClickLogger& TavoriDesktop::other_application() {
+  if (!other_application_) {
+    throw std::logic_error("the other application is not shown");
+  }
+  return *other_application_;
+}
+
+std::unique_ptr<ChildProcess> TavoriDesktop::launch(const std::string& program) const {
+  return std::make_unique<ChildProcess>(std::vector<std::string>{program},
+                                        on_display(/*merge_stderr=*/true));
+}
+
+std::optional<std::string> TavoriDesktop::wait_for_tavori_window() const {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < give_up) {
+    ChildProcess search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavori"},
+                        on_display());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        give_up - std::chrono::steady_clock::now());
+    if (std::optional<std::string> window = search.read_line(std::max(left, 1ms))) {
+      return window;
+    }
+    // xdotool ends with an X error when a window goes while it walks the
+    // tree, as when other copies of the program end at that moment: ask again.
+    if (!search.wait(100ms)) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+void TavoriDesktop::start_tavori(const std::string& program) {
+  // A copy still running would turn the new start away (one Tavori per screen).
+  tavori_.reset();
+  started_at_us_ = monotonic_us();
+  tavori_ = launch(program);
+  const std::optional<std::string> window = wait_for_tavori_window();
+  if (!window) {
+    throw std::runtime_error("Tavori's window did not appear");
+  }
+  window_id_ = *window;
+}
+
+ChildProcess& TavoriDesktop::tavori() {
+  if (!tavori_) {
+    throw std::logic_error("Tavori is not started");
+  }
+  return *tavori_;
+}
+
+void TavoriDesktop::xdotool(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> command = {"xdotool"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  if (run_command(command, 10s, on_display()) != 0) {
+    throw std::runtime_error("xdotool " + arguments.front() + " failed");
+  }
+}
+
+void TavoriDesktop::press_key(KeySym key) {
+  const KeyCode code = XKeysymToKeycode(hand_, key);
+  XTestFakeKeyEvent(hand_, code, True, CurrentTime);
+  XTestFakeKeyEvent(hand_, code, False, CurrentTime);
+  XSync(hand_, False);
+}
+
+void TavoriDesktop::move_pointer(Point to) {
+  XTestFakeMotionEvent(hand_, DefaultScreen(hand_), to.x, to.y, CurrentTime);
+  XSync(hand_, False);
+}
+
+void TavoriDesktop::record(KeySym key, Point at) {
+  move_pointer(at);
+  press_key(key);
+  // The press is read on Tavori's hook thread; give it that moment before
+  // the pointer moves on.
+  std::this_thread::sleep_for(200ms);
+}
+
+void TavoriDesktop::record_targets() {
+  record(XK_F6, delete_point);
+  record(XK_F7, confirm_point);
+}
+
+void TavoriDesktop::set_fields(const std::vector<std::pair<Field, std::string>>& values) {
+  xdotool({"windowfocus", "--sync", window_id_});
+  std::this_thread::sleep_for(200ms);
+  int at = -2;  // the focus starts on the first record button
+  for (const auto& [field, text] : values) {
+    for (; at < static_cast<int>(field); ++at) {
+      xdotool({"key", "Tab"});
+    }
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", text});
+  }
+}
+
+void TavoriDesktop::focus_elsewhere() {
+  XSetInputFocus(hand_, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(hand_, False);
+}
+
+void TavoriDesktop::kill_server() {
+  server_.kill_now();
+  // Closing a connection whose server is gone would end this process
+  // through Xlib's I/O error handler; it is left open instead.
+  hand_ = nullptr;
+}
+
+}  // namespace tavori::testing
