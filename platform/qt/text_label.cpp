@@ -2,6 +2,9 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/qt/char_width.h"
 #include "platform/qt/text.h"
@@ -13,11 +16,14 @@ TextLabel::TextLabel(const std::string& text, int width_chars)
   setTextFormat(Qt::PlainText);
   // Top: a label the window cuts off at the bottom keeps its first lines.
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  frame_.setSingleShot(true);
+  frame_.setTimerType(Qt::PreciseTimer);
+  connect(&frame_, &QTimer::timeout, this, [this] { end_frame(); });
 }
 
 void TextLabel::show_bound(const std::shared_ptr<BoundText>& bound) {
   holds_natural_size_ = true;
-  show_text(to_qt(bound->get()));
+  draw_text(to_qt(bound->get()));
   // The text outlives the window; a label already gone is simply skipped.
   bound->observe([label = QPointer<TextLabel>(this)](const std::string& text) {
     if (label) {
@@ -26,14 +32,47 @@ void TextLabel::show_bound(const std::shared_ptr<BoundText>& bound) {
   });
 }
 
+void TextLabel::show_text(const QString& text) {
+  if (frame_.isActive()) {
+    held_ = text;
+    return;
+  }
+  draw_text(text);
+  frame_.start(frame_milliseconds());
+}
+
+void TextLabel::end_frame() {
+  if (held_) {
+    show_held_text();
+    frame_.start(frame_milliseconds());
+  }
+}
+
+void TextLabel::show_held_text() {
+  if (held_) {
+    const QString text = std::move(*held_);
+    held_.reset();
+    draw_text(text);
+  }
+}
+
 // A label whose size may change makes Qt lay the whole window out again at
 // every new text, measuring every text in it; the status line changes with
 // every round. Held at a fixed size, its natural one, the label repaints
 // alone when its new text needs the same room, and its size (and with it the
 // layout) changes only when the text needs another.
-void TextLabel::show_text(const QString& text) {
+void TextLabel::draw_text(const QString& text) {
   setText(text);
   hold_natural_size();
+}
+
+// The screen's refresh rate, within what screens have; 60 Hz where the
+// screen does not say.
+int TextLabel::frame_milliseconds() const {
+  const QScreen* shown_on = screen();
+  const qreal rate = shown_on != nullptr ? shown_on->refreshRate() : 0;
+  const qreal hertz = rate >= 1 ? std::clamp<qreal>(rate, 24, 240) : 60;
+  return static_cast<int>(std::ceil(1000 / hertz));
 }
 
 void TextLabel::hold_natural_size() {

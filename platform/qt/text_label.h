@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QLabel>
+#include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/bound_text.h"
@@ -10,12 +12,21 @@ namespace tavori::qt {
 
 // A one-style label: plain text, left-justified, optionally a fixed number of
 // characters wide (longer text is cut off at the right).
+//
+// A label bound to a text draws it at most once a frame of the screen: a new
+// text after a quiet frame is drawn at once, and texts that follow it within
+// the frame are held, the latest replacing the one before, and drawn when the
+// frame is over. So a text that changes thousands of times a second costs
+// what the screen can show, and its last change always shows.
 class TextLabel final : public QLabel {
  public:
   TextLabel(const std::string& text, int width_chars);
 
   // Shows `bound` from now on, following every change.
   void show_bound(const std::shared_ptr<BoundText>& bound);
+  // Draws a text held for the end of the frame now, for a window that is
+  // about to be painted at once.
+  void show_held_text();
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -27,10 +38,15 @@ class TextLabel final : public QLabel {
  private:
   QSize with_char_width(QSize natural) const;
   void show_text(const QString& text);
+  void draw_text(const QString& text);
+  void end_frame();
+  int frame_milliseconds() const;
   void hold_natural_size();
 
   int width_chars_;                  // 0: as wide as the text
   bool holds_natural_size_ = false;  // a bound label, whose text changes
+  QTimer frame_;                     // runs from a text drawn to the end of its frame
+  std::optional<QString> held_;      // the latest text set within the frame
 };
 
 }  // namespace tavori::qt
