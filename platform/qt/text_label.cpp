@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
-#include <algorithm>
-#include <cmath>
+
+#include "platform/frame_time.h"
 
 #include "platform/qt/char_width.h"
 #include "platform/qt/text.h"
@@ -18,7 +18,7 @@ TextLabel::TextLabel(const std::string& text, int width_chars)
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   frame_.setSingleShot(true);
   frame_.setTimerType(Qt::PreciseTimer);
-  connect(&frame_, &QTimer::timeout, this, [this] { end_frame(); });
+  connect(&frame_, &QTimer::timeout, this, [this] { show_held_text(); });
 }
 
 void TextLabel::show_bound(const std::shared_ptr<BoundText>& bound) {
@@ -32,23 +32,25 @@ void TextLabel::show_bound(const std::shared_ptr<BoundText>& bound) {
   });
 }
 
+// Only a text that comes within a frame of the last one drawn starts a
+// timer, so a text that changes less often than that costs no wake-up more.
 void TextLabel::show_text(const QString& text) {
   if (frame_.isActive()) {
     held_ = text;
     return;
   }
-  draw_text(text);
-  frame_.start(frame_milliseconds());
-}
-
-void TextLabel::end_frame() {
-  if (held_) {
-    show_held_text();
-    frame_.start(frame_milliseconds());
+  const int frame = frame_milliseconds();
+  const qint64 since_drawn = drawn_.isValid() ? drawn_.elapsed() : frame;
+  if (since_drawn >= frame) {
+    draw_text(text);
+    return;
   }
+  held_ = text;
+  frame_.start(static_cast<int>(frame - since_drawn));
 }
 
 void TextLabel::show_held_text() {
+  frame_.stop();
   if (held_) {
     const QString text = std::move(*held_);
     held_.reset();
@@ -64,15 +66,12 @@ void TextLabel::show_held_text() {
 void TextLabel::draw_text(const QString& text) {
   setText(text);
   hold_natural_size();
+  drawn_.start();
 }
 
-// The screen's refresh rate, within what screens have; 60 Hz where the
-// screen does not say.
 int TextLabel::frame_milliseconds() const {
   const QScreen* shown_on = screen();
-  const qreal rate = shown_on != nullptr ? shown_on->refreshRate() : 0;
-  const qreal hertz = rate >= 1 ? std::clamp<qreal>(rate, 24, 240) : 60;
-  return static_cast<int>(std::ceil(1000 / hertz));
+  return static_cast<int>(frame_time(shown_on != nullptr ? shown_on->refreshRate() : 0).count());
 }
 
 void TextLabel::hold_natural_size() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <memory>
@@ -14,10 +15,10 @@ namespace tavori::qt {
 // characters wide (longer text is cut off at the right).
 //
 // A label bound to a text draws it at most once a frame of the screen: a new
-// text after a quiet frame is drawn at once, and texts that follow it within
-// the frame are held, the latest replacing the one before, and drawn when the
-// frame is over. So a text that changes thousands of times a second costs
-// what the screen can show, and its last change always shows.
+// text a frame or more after the last one drawn is drawn at once, and texts
+// that follow it within its frame are held, the latest replacing the one
+// before, and drawn when the frame is over. So a text that changes thousands of times a second
+// costs what the screen can show, and its last change always shows.
 class TextLabel final : public QLabel {
  public:
   TextLabel(const std::string& text, int width_chars);
@@ -39,13 +40,13 @@ class TextLabel final : public QLabel {
   QSize with_char_width(QSize natural) const;
   void show_text(const QString& text);
   void draw_text(const QString& text);
-  void end_frame();
   int frame_milliseconds() const;
   void hold_natural_size();
 
   int width_chars_;                  // 0: as wide as the text
   bool holds_natural_size_ = false;  // a bound label, whose text changes
-  QTimer frame_;                     // runs from a text drawn to the end of its frame
+  QElapsedTimer drawn_;              // since the last text was drawn
+  QTimer frame_;                     // runs to the end of that text's frame while one is held
   std::optional<QString> held_;      // the latest text set within the frame
 };
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/tavori_app.h"
+#include "platform/frame_time.h"
 #include "tests/core/app_access.h"
 #include "tests/fakes/fake_key_hook.h"
 #include "tests/fakes/fake_mouse.h"
@@ -111,10 +112,7 @@ class StatusRedrawTest : public ToolkitTest {
   }
 
   // One frame of the screen the window is on, as the labels count it.
-  std::chrono::milliseconds frame() {
-    const qreal rate = root_widget().screen()->refreshRate();
-    return std::chrono::milliseconds(static_cast<int>(std::ceil(1000 / (rate >= 1 ? rate : 60))));
-  }
+  std::chrono::milliseconds frame() { return frame_time(root_widget().screen()->refreshRate()); }
 
   std::unique_ptr<TavoriApp> app;
   std::unique_ptr<WindowEvents> events;
