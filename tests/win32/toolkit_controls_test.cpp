@@ -249,21 +249,23 @@ TEST_F(ControlsTest, LabelsShowTheirBoundTextAsItChanges) {
   EXPECT_TRUE(pump_until([&] { return text_of(value_label()) == L"-3, 7"; }, 1s));
 }
 
-// Records the text a control shows each time it paints.
-class PaintLog {
+// Records each text a control is given. A static control draws a new text
+// as it gets it (Wine's at once, outside WM_PAINT), so each is a drawing.
+class TextLog {
  public:
-  explicit PaintLog(HWND control) : control_(control) {
-    SetWindowSubclass(control_, &PaintLog::procedure, 1, reinterpret_cast<DWORD_PTR>(this));
+  explicit TextLog(HWND control) : control_(control) {
+    SetWindowSubclass(control_, &TextLog::procedure, 1, reinterpret_cast<DWORD_PTR>(this));
   }
-  ~PaintLog() { RemoveWindowSubclass(control_, &PaintLog::procedure, 1); }
+  ~TextLog() { RemoveWindowSubclass(control_, &TextLog::procedure, 1); }
 
   std::vector<std::wstring> texts;
 
  private:
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                     DWORD_PTR self) {
-    if (message == WM_PAINT) {
-      reinterpret_cast<PaintLog*>(self)->texts.push_back(text_of(hwnd));
+    if (message == WM_SETTEXT && lparam != 0) {
+      reinterpret_cast<TextLog*>(self)->texts.emplace_back(
+          reinterpret_cast<const wchar_t*>(lparam));
     }
     return DefSubclassProc(hwnd, message, wparam, lparam);
   }
@@ -279,7 +281,7 @@ std::wstring round_text(int round) {
 // handled in between, hundreds within a few frames.
 TEST_F(ControlsTest, AStatusLineSetFasterThanTheScreenIsDrawnOnceAFrameTheLatestLast) {
   pump_for(100ms);
-  PaintLog log(status_label());
+  TextLog log(status_label());
   const auto started = std::chrono::steady_clock::now();
   for (int round = 1; round <= 300; ++round) {
     status->set(to_utf8(round_text(round)));
@@ -293,7 +295,7 @@ TEST_F(ControlsTest, AStatusLineSetFasterThanTheScreenIsDrawnOnceAFrameTheLatest
   ReleaseDC(test.handle(), dc);
   // A frame starts with each text drawn, and one more can end the burst.
   const auto frames = static_cast<std::size_t>(std::ceil(took / frame)) + 1;
-  std::printf("300 texts in %.1f ms: %zu paints, at most %zu frames\n", took.count(),
+  std::printf("300 texts in %.1f ms: %zu drawn, at most %zu frames\n", took.count(),
               log.texts.size(), frames);
   EXPECT_LE(log.texts.size(), frames);
   ASSERT_FALSE(log.texts.empty());
