@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 
 #include "platform/deadline_wait.h"
 #include "platform/precise_wait.h"
@@ -19,8 +20,8 @@ WaitTimer::TimePoint on_wait_line(Clock::time_point time) {
       std::chrono::duration_cast<WaitTimer::Duration>(time.time_since_epoch()));
 }
 
-// The steady clock, a waitable timer of this thread, and the processor's
-// spin-wait hint.
+// The steady clock, a waitable timer of the waiting thread, and the
+// processor's spin-wait hint.
 class ThreadTimer final : public WaitTimer {
  public:
   TimePoint now() override { return on_wait_line(Clock::now()); }
@@ -36,17 +37,9 @@ class ThreadTimer final : public WaitTimer {
 
 // A timer wakes late by however long the scheduler takes to run the thread
 // again; the margin says how much of that to spend on the clock instead.
-class Sleeper {
- public:
-  void wait_until(Clock::time_point deadline) {
-    tavori::wait_until(on_wait_line(deadline), margin_, timer_);
-  }
-
- private:
-  ThreadTimer timer_;
-  WakeMargin margin_;
-};
-
+// The timer is made for each wait, by the thread that waits: an object of a
+// thread's own (thread_local) would be destroyed when the thread ends, and
+// with this toolchain that can happen after its storage is freed.
 class Win32PreciseWait final : public PreciseWait {
  public:
   void wait(double seconds) override {
@@ -55,11 +48,27 @@ class Win32PreciseWait final : public PreciseWait {
     }
     const auto asked = std::chrono::duration<double>(std::min(seconds, max_wait_seconds));
     const auto deadline = Clock::now() + std::chrono::ceil<Clock::duration>(asked);
-    // Per thread: a timer belongs to the thread that waits on it, and each
-    // thread's wake-ups are its own.
-    thread_local Sleeper sleeper;
-    sleeper.wait_until(deadline);
+    ThreadTimer timer;
+    // The test round and a run's worker can wait at once; each reads and
+    // updates the margin whole.
+    WakeMargin margin = read_margin();
+    tavori::wait_until(on_wait_line(deadline), margin, timer);
+    store_margin(margin);
   }
+
+ private:
+  WakeMargin read_margin() {
+    std::lock_guard lock(mutex_);
+    return margin_;
+  }
+
+  void store_margin(const WakeMargin& margin) {
+    std::lock_guard lock(mutex_);
+    margin_ = margin;
+  }
+
+  std::mutex mutex_;
+  WakeMargin margin_;
 };
 
 }  // namespace
