@@ -4,8 +4,22 @@
 
 #include "app/tavori_app.h"
 #include "platform/startup_failure.h"
+#include "platform/thread_priority.h"
 
 namespace {
+
+using tavori::ThreadLauncher;
+
+// A run's clicks keep their time with other work on the machine only if its
+// worker is woken on time.
+ThreadLauncher timely_thread_launcher() {
+  return [](std::function<void()> body) {
+    return std::thread([body = std::move(body)] {
+      tavori::run_this_thread_ahead_of_ordinary_work();
+      body();
+    });
+  };
+}
 
 // Detached workers may still be waiting: end the process without running
 // static destructors under them.
@@ -34,7 +48,8 @@ int main(int argc, char** argv) {
     } catch (...) {
       // The default look serves just as well.
     }
-    TavoriApp app(*root, Facilities{*toolkit, mouse, make_key_hook(), make_precise_wait()});
+    TavoriApp app(*root, Facilities{*toolkit, mouse, make_key_hook(), make_precise_wait(),
+                                    system_random_draw(), timely_thread_launcher()});
     toolkit->run();
     end_process(EXIT_SUCCESS);  // before anything the workers share is destroyed
   } catch (const std::exception& error) {

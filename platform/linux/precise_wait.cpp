@@ -7,8 +7,8 @@
 #include <ctime>
 #include <mutex>
 
-#include "platform/linux/deadline_wait.h"
-#include "platform/linux/wake_margin.h"
+#include "platform/deadline_wait.h"
+#include "platform/wake_margin.h"
 
 namespace tavori::linux_desktop {
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/qt/cjk_font.h"
 #include "platform/qt/display_check.h"
 #include "platform/qt/display_loss.h"
+#include "platform/qt/keyboard_state_events.h"
 #include "platform/qt/theme.h"
 #include "platform/qt/window.h"
 
@@ -18,6 +19,7 @@ QtToolkit::QtToolkit(int& argc, char** argv)
       poster_(std::make_shared<UiPoster>(ui_context_.get())),
       loop_(std::make_shared<EventLoop>()) {
   end_process_on_display_loss();
+  ignore_pointer_buttons_in_keyboard_state();
   // Only destroy() ends the program, not a dialog closed while the window is hidden.
   QApplication::setQuitOnLastWindowClosed(false);
   use_simplified_chinese_font();

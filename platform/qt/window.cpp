@@ -12,6 +12,7 @@
 #include "platform/callback_guard.h"
 #include "platform/qt/layout_renderer.h"
 #include "platform/qt/text.h"
+#include "platform/qt/text_label.h"
 
 namespace tavori::qt {
 
@@ -137,6 +138,9 @@ void QtWindow::build(const LayoutNode& content) {
 void QtWindow::repaint_now() {
   if (!root_ || !root_->isVisible()) {
     return;
+  }
+  for (TextLabel* label : root_->findChildren<TextLabel*>()) {
+    label->show_held_text();
   }
   // A text that changed size first needs its place; then paint, and only paint.
   QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -115,6 +115,13 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         }
       }
       break;
+    case WM_TIMER:
+      if (content_) {
+        if (const auto result = content_->on_timer(wparam)) {
+          return *result;
+        }
+      }
+      break;
     case WM_CTLCOLORSTATIC:
       if (content_) {
         if (const auto result = content_->on_colour_static(reinterpret_cast<HDC>(wparam),
@@ -190,6 +197,9 @@ void MainWindow::build(const LayoutNode& content) {
 }
 
 void MainWindow::repaint_now() {
+  if (content_) {
+    content_->show_held_texts();
+  }
   if (hwnd_ != nullptr) {
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   }

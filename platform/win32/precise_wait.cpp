@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 
+#include "platform/deadline_wait.h"
 #include "platform/precise_wait.h"
+#include "platform/wake_margin.h"
 #include "platform/win32/waitable_timer.h"
-#include "platform/win32/wake_up_margin.h"
 
 namespace tavori {
 namespace win32 {
@@ -13,29 +15,31 @@ namespace {
 
 using Clock = WaitableTimer::Clock;
 
-// A timer wakes late by however long the scheduler takes to run the thread
-// again, a little on a quiet machine and milliseconds on a busy one. So the
-// wait sleeps until shortly before the deadline, by the margin recent
-// wake-ups call for, and spends the rest watching the clock, which ends it
-// as close after the deadline as reading the clock allows.
-class Sleeper {
+WaitTimer::TimePoint on_wait_line(Clock::time_point time) {
+  return WaitTimer::TimePoint(
+      std::chrono::duration_cast<WaitTimer::Duration>(time.time_since_epoch()));
+}
+
+// The steady clock, a waitable timer of the waiting thread, and the
+// processor's spin-wait hint.
+class ThreadTimer final : public WaitTimer {
  public:
-  void wait_until(Clock::time_point deadline) {
-    const Clock::time_point wake = deadline - margin_.get();
-    if (Clock::now() < wake) {
-      timer_.sleep_until(wake);
-      margin_.record_lateness(Clock::now() - wake);
-    }
-    while (Clock::now() < deadline) {
-      YieldProcessor();
-    }
+  TimePoint now() override { return on_wait_line(Clock::now()); }
+  void sleep_until(TimePoint wake_at) override {
+    timer_.sleep_until(
+        Clock::time_point(std::chrono::duration_cast<Clock::duration>(wake_at.time_since_epoch())));
   }
+  void pause() override { YieldProcessor(); }
 
  private:
   WaitableTimer timer_{WaitableTimer::best_resolution()};
-  WakeUpMargin margin_;
 };
 
+// A timer wakes late by however long the scheduler takes to run the thread
+// again; the margin says how much of that to spend on the clock instead.
+// The timer is made for each wait, by the thread that waits: an object of a
+// thread's own (thread_local) would be destroyed when the thread ends, and
+// with this toolchain that can happen after its storage is freed.
 class Win32PreciseWait final : public PreciseWait {
  public:
   void wait(double seconds) override {
@@ -44,11 +48,27 @@ class Win32PreciseWait final : public PreciseWait {
     }
     const auto asked = std::chrono::duration<double>(std::min(seconds, max_wait_seconds));
     const auto deadline = Clock::now() + std::chrono::ceil<Clock::duration>(asked);
-    // Per thread: a timer belongs to the thread that waits on it, and each
-    // thread's wake-ups are its own.
-    thread_local Sleeper sleeper;
-    sleeper.wait_until(deadline);
+    ThreadTimer timer;
+    // The test round and a run's worker can wait at once; each reads and
+    // updates the margin whole.
+    WakeMargin margin = read_margin();
+    tavori::wait_until(on_wait_line(deadline), margin, timer);
+    store_margin(margin);
   }
+
+ private:
+  WakeMargin read_margin() {
+    std::lock_guard lock(mutex_);
+    return margin_;
+  }
+
+  void store_margin(const WakeMargin& margin) {
+    std::lock_guard lock(mutex_);
+    margin_ = margin;
+  }
+
+  std::mutex mutex_;
+  WakeMargin margin_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/callback_guard.h"
+#include "platform/frame_time.h"
 #include "platform/spin_step.h"
 #include "platform/win32/control_metrics.h"
 #include "platform/win32/dpi.h"
@@ -45,6 +46,17 @@ std::string window_text(HWND hwnd) {
   return to_utf8(text);
 }
 
+// Of the screen the window is on; 0 or 1 where the display does not say.
+int screen_refresh_rate(HWND window) {
+  const HDC dc = GetDC(window);
+  if (dc == nullptr) {
+    return 0;
+  }
+  const int rate = GetDeviceCaps(dc, VREFRESH);
+  ReleaseDC(window, dc);
+  return rate;
+}
+
 void move_control(HWND hwnd, const Box& box) {
   SetWindowPos(hwnd, nullptr, box.x, box.y, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -55,6 +67,7 @@ std::shared_ptr<WindowContent> WindowContent::create(HWND parent, const LayoutNo
                                                      Style style) {
   std::shared_ptr<WindowContent> content(new WindowContent(parent, layout, style));
   content->create_controls(content->layout_);
+  content->frames_.resize(content->controls_.size());
   content->bind_texts();
   return content;
 }
@@ -128,13 +141,70 @@ void WindowContent::bind_texts() {
     control.node->bound->observe([weak, index](const std::string& text) {
       const auto content = weak.lock();
       if (content && content->attached_) {
-        content->show_bound_text(content->controls_[index], text);
+        content->show_bound_text(index, text);
       }
     });
   }
 }
 
-void WindowContent::show_bound_text(const Control& control, const std::string& text) {
+// Timer ids are the labels' control ids; the toolkit's own timers go to
+// another window.
+void WindowContent::show_bound_text(size_t index, const std::string& text) {
+  const Control& control = controls_[index];
+  LabelFrame& frame = frames_[index];
+  if (control.node->kind != NodeKind::label) {
+    draw_bound_text(index, text);
+    return;
+  }
+  if (frame.held) {
+    frame.held = text;
+    return;
+  }
+  const auto since_drawn = std::chrono::steady_clock::now() - frame.drawn_at;
+  if (since_drawn >= frame_) {
+    draw_bound_text(index, text);
+    return;
+  }
+  const auto rest = std::chrono::ceil<std::chrono::milliseconds>(frame_ - since_drawn);
+  const auto id = static_cast<UINT_PTR>(first_control_id) + index;
+  if (SetTimer(parent_, id,
+               static_cast<UINT>(std::max<long long>(rest.count(), USER_TIMER_MINIMUM)),
+               nullptr) == 0) {
+    draw_bound_text(index, text);  // no timer to wait for: as it was before frames
+    return;
+  }
+  frame.held = text;
+}
+
+std::optional<LRESULT> WindowContent::on_timer(WPARAM timer_id) {
+  const Control* control = control_with_id(static_cast<int>(timer_id));
+  if (control == nullptr || control->node->kind != NodeKind::label) {
+    return std::nullopt;
+  }
+  show_held_text(timer_id - first_control_id);
+  return 0;
+}
+
+void WindowContent::show_held_texts() {
+  for (size_t index = 0; index < frames_.size(); ++index) {
+    show_held_text(index);
+  }
+}
+
+void WindowContent::show_held_text(size_t index) {
+  LabelFrame& frame = frames_[index];
+  if (!frame.held) {
+    return;
+  }
+  KillTimer(parent_, static_cast<UINT_PTR>(first_control_id) + index);
+  const std::string text = std::move(*frame.held);
+  frame.held.reset();
+  draw_bound_text(index, text);
+}
+
+void WindowContent::draw_bound_text(size_t index, const std::string& text) {
+  const Control& control = controls_[index];
+  frames_[index].drawn_at = std::chrono::steady_clock::now();
   if (window_text(control.hwnd) != text) {
     SetWindowTextW(control.hwnd, to_utf16(text).c_str());
   }
@@ -146,6 +216,7 @@ void WindowContent::show_bound_text(const Control& control, const std::string& t
 }
 
 void WindowContent::arrange(const MessageFont& font, UINT dpi, Box client) {
+  frame_ = frame_time(screen_refresh_rate(parent_));
   font_ = &font;
   dpi_ = dpi;
   client_ = client;

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/layout.h"
@@ -34,6 +36,12 @@ class WindowContent : public std::enable_shared_from_this<WindowContent> {
   std::optional<LRESULT> on_command(WPARAM wparam, LPARAM lparam);
   std::optional<LRESULT> on_notify(const NMHDR& header);
   std::optional<LRESULT> on_colour_static(HDC dc, HWND control);
+  // The parent's timer messages: the end of a bound label's frame.
+  std::optional<LRESULT> on_timer(WPARAM timer_id);
+
+  // Draws the texts held for the end of their frames now, for a window that
+  // is about to be painted at once.
+  void show_held_texts();
 
   // The window is gone: bound texts that change later touch no control.
   void detach() { attached_ = false; }
@@ -46,12 +54,22 @@ class WindowContent : public std::enable_shared_from_this<WindowContent> {
     std::optional<COLORREF> text_colour;
   };
 
+  // A bound label draws its text at most once a frame of the screen: a text
+  // a frame or more after the last one drawn at once, later ones within the
+  // frame held (the latest replacing the one before) and drawn when it ends.
+  struct LabelFrame {
+    std::chrono::steady_clock::time_point drawn_at{};
+    std::optional<std::string> held;
+  };
+
   WindowContent(HWND parent, const LayoutNode& layout, Style style);
   void create_controls(const LayoutNode& node);
   HWND create_control(const wchar_t* class_name, const std::string& text, DWORD style,
                       DWORD ex_style, int id);
   void bind_texts();
-  void show_bound_text(const Control& control, const std::string& text);
+  void show_bound_text(size_t index, const std::string& text);
+  void draw_bound_text(size_t index, const std::string& text);
+  void show_held_text(size_t index);
   void step_spin(const Control& control, int steps);
   void arrange_again();
   const Control* control_with_id(int id) const;
@@ -60,7 +78,9 @@ class WindowContent : public std::enable_shared_from_this<WindowContent> {
   HWND parent_;
   LayoutNode layout_;
   Style style_;
-  std::vector<Control> controls_;  // pre-order, as the layout pass returns boxes
+  std::vector<Control> controls_;   // pre-order, as the layout pass returns boxes
+  std::vector<LabelFrame> frames_;  // one for each control
+  std::chrono::milliseconds frame_{};
   bool attached_ = true;
   const MessageFont* font_ = nullptr;  // owned by the window; set by arrange()
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;

@@ -30,7 +30,7 @@ ensure_packages() {
 # ImageMagick to take the screenshot.
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libx11-dev libxtst-dev libxi-dev libxrandr-dev
+  qt6-base-dev libx11-dev libxtst-dev libxi-dev libxrandr-dev libxcb-xkb-dev
   fonts-wqy-microhei fonts-noto-cjk xvfb x11-utils xauth xdotool imagemagick
 )
 

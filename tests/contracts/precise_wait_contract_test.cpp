@@ -27,13 +27,15 @@ Milliseconds median(std::vector<Milliseconds> values) {
   return values[values.size() / 2];
 }
 
-// Every wait is at least what was asked. How late it is typically tells a
+// Every wait is at least what was asked, also one shorter than the time it
+// takes to be woken from a sleep. How late it is typically tells a
 // precise timer from a coarse one (Windows' 15.6 ms tick, a millisecond
 // sleep); single late wake-ups on a busy machine say little about the wait,
 // so the bound is on the median of eleven.
 TEST(PreciseWaitContract, NeverShorterThanAskedAndCloseToIt) {
   const auto wait = make_precise_wait();
-  for (const double seconds : {0.0005, 0.001, 0.003, 0.004, 0.015, 0.02, 0.05, 0.2}) {
+  for (const double seconds :
+       {0.00002, 0.0001, 0.0005, 0.001, 0.003, 0.004, 0.015, 0.02, 0.05, 0.2}) {
     const Milliseconds asked(seconds * 1000);
     std::vector<Milliseconds> late;
     for (int repeat = 0; repeat < 11; ++repeat) {

@@ -1,17 +1,27 @@
 // A new status text in the program's window: the status line repaints alone
-// while the window's layout stays as it was, and a text that needs another
-// size gets it without moving anything else.
+// while the window's layout stays as it was, a text that needs another size
+// gets it without moving anything else, and texts that come faster than the
+// screen shows them are drawn once a frame, the latest last.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QObject>
+#include <QScreen>
+#include <QTimer>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/tavori_app.h"
+#include "platform/frame_time.h"
 #include "tests/core/app_access.h"
 #include "tests/fakes/fake_key_hook.h"
 #include "tests/fakes/fake_mouse.h"
@@ -38,13 +48,21 @@ class WindowEvents final : public QObject {
       quiet_passes = layout_requests == before ? quiet_passes + 1 : 0;
     }
   }
+  // Lets the event loop run for `time`, timers included.
+  static void run_for(std::chrono::milliseconds time) {
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
   void forget() {
     layout_requests = 0;
     painted.clear();
+    painted_texts.clear();
   }
 
   int layout_requests = 0;
   std::set<const QWidget*> painted;
+  std::map<const QLabel*, std::vector<QString>> painted_texts;  // as each paint found them
 
  protected:
   bool eventFilter(QObject* target, QEvent* event) override {
@@ -53,6 +71,9 @@ class WindowEvents final : public QObject {
       layout_requests += event->type() == QEvent::LayoutRequest ? 1 : 0;
       if (event->type() == QEvent::Paint) {
         painted.insert(widget);
+        if (const auto* label = qobject_cast<QLabel*>(widget)) {
+          painted_texts[label].push_back(label->text());
+        }
       }
     }
     return false;
@@ -80,18 +101,26 @@ class StatusRedrawTest : public ToolkitTest {
     ToolkitTest::TearDown();
   }
 
-  // Sets the status text and lets Qt do all that follows from it, counting
-  // from there.
+  // Sets the status text after a quiet frame and lets Qt do all that follows
+  // from it, counting from there.
   void show_status(const std::string& text) {
+    WindowEvents::run_for(2 * frame());
     events->settle();
     events->forget();
     TavoriAppTestAccess(*app).status_var()->set(text);
     events->settle();
   }
 
+  // One frame of the screen the window is on, as the labels count it.
+  std::chrono::milliseconds frame() { return frame_time(root_widget().screen()->refreshRate()); }
+
   std::unique_ptr<TavoriApp> app;
   std::unique_ptr<WindowEvents> events;
 };
+
+std::string round_text(int round) {
+  return "第 " + std::to_string(round) + "/500 轮…";
+}
 
 TEST_F(StatusRedrawTest, ARoundNumberRepaintsTheStatusLineAloneWithoutALayoutPass) {
   QWidget& root = root_widget();
@@ -135,6 +164,49 @@ TEST_F(StatusRedrawTest, ATextThatNeedsOtherRoomGetsItAndNothingElseMoves) {
       EXPECT_EQ(geometry_in(*widget, root), geometry) << widget->metaObject()->className();
     }
   }
+}
+
+// As a run with no delays posts them: each round's text in a pass of the
+// event loop of its own, hundreds within a few frames.
+TEST_F(StatusRedrawTest, TextsFasterThanTheScreenAreDrawnOnceAFrameTheLatestLast) {
+  show_status(round_text(0));
+  QLabel* status = label_showing(root_widget(), QString::fromStdString(round_text(0)));
+  ASSERT_NE(status, nullptr);
+  WindowEvents::run_for(2 * frame());
+  events->forget();
+
+  const auto started = std::chrono::steady_clock::now();
+  for (int round = 1; round <= 500; ++round) {
+    TavoriAppTestAccess(*app).status_var()->set(round_text(round));
+    QApplication::processEvents();
+  }
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+  WindowEvents::run_for(3 * frame());
+  events->settle();
+
+  // A frame starts with each text drawn, and one more can end the burst.
+  const auto frames = static_cast<std::size_t>(std::ceil(took / frame())) + 1;
+  const std::vector<QString>& drawn = events->painted_texts[status];
+  std::printf("500 texts in %.1f ms: %zu paints, at most %zu frames\n", took.count(), drawn.size(),
+              frames);
+  EXPECT_LE(drawn.size(), frames);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back().toStdString(), round_text(500)) << "the last text shows";
+  EXPECT_EQ(status->text().toStdString(), round_text(500));
+}
+
+// The countdown's first text must be on the screen before the program goes
+// on, even when another was drawn a moment before.
+TEST_F(StatusRedrawTest, RepaintNowDrawsATextHeldForTheFrameAtOnce) {
+  show_status(round_text(1));
+  QLabel* status = label_showing(root_widget(), QString::fromStdString(round_text(1)));
+  ASSERT_NE(status, nullptr);
+  TavoriAppTestAccess(*app).status_var()->set(round_text(2));
+  TavoriAppTestAccess(*app).status_var()->set(round_text(3));
+  window->repaint_now();
+  const std::vector<QString>& drawn = events->painted_texts[status];
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back().toStdString(), round_text(3));
 }
 
 }  // namespace

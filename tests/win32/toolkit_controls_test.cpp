@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "platform/frame_time.h"
 #include "platform/layout.h"
 #include "platform/win32/utf16.h"
 #include "tests/win32/support/message_pump.h"
@@ -236,10 +241,74 @@ TEST_F(ControlsTest, SpinArrowsSitAtTheRightOfTheirFieldWithoutIntegerBuddy) {
 }
 
 TEST_F(ControlsTest, LabelsShowTheirBoundTextAsItChanges) {
+  pump_for(100ms);  // a quiet frame: the next text is drawn at once
   target->set("812, 455");
   EXPECT_EQ(text_of(value_label()), L"812, 455");
+  // Within the frame of the one before: drawn when it ends.
   target->set("-3, 7");
-  EXPECT_EQ(text_of(value_label()), L"-3, 7");
+  EXPECT_TRUE(pump_until([&] { return text_of(value_label()) == L"-3, 7"; }, 1s));
+}
+
+// Records each text a control is given. A static control draws a new text
+// as it gets it (Wine's at once, outside WM_PAINT), so each is a drawing.
+class TextLog {
+ public:
+  explicit TextLog(HWND control) : control_(control) {
+    SetWindowSubclass(control_, &TextLog::procedure, 1, reinterpret_cast<DWORD_PTR>(this));
+  }
+  ~TextLog() { RemoveWindowSubclass(control_, &TextLog::procedure, 1); }
+
+  std::vector<std::wstring> texts;
+
+ private:
+  static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                    DWORD_PTR self) {
+    if (message == WM_SETTEXT && lparam != 0) {
+      reinterpret_cast<TextLog*>(self)->texts.emplace_back(
+          reinterpret_cast<const wchar_t*>(lparam));
+    }
+    return DefSubclassProc(hwnd, message, wparam, lparam);
+  }
+
+  HWND control_;
+};
+
+std::wstring round_text(int round) {
+  return L"第 " + std::to_wstring(round) + L"/300 轮…";
+}
+
+// As a run with no delays posts them: each round's text with the messages
+// handled in between, hundreds within a few frames.
+TEST_F(ControlsTest, AStatusLineSetFasterThanTheScreenIsDrawnOnceAFrameTheLatestLast) {
+  pump_for(100ms);
+  TextLog log(status_label());
+  const auto started = std::chrono::steady_clock::now();
+  for (int round = 1; round <= 300; ++round) {
+    status->set(to_utf8(round_text(round)));
+    pump_for(0ms);
+  }
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+  pump_for(200ms);
+
+  const HDC dc = GetDC(test.handle());
+  const std::chrono::milliseconds frame = frame_time(GetDeviceCaps(dc, VREFRESH));
+  ReleaseDC(test.handle(), dc);
+  // A frame starts with each text drawn, and one more can end the burst.
+  const auto frames = static_cast<std::size_t>(std::ceil(took / frame)) + 1;
+  std::printf("300 texts in %.1f ms: %zu drawn, at most %zu frames\n", took.count(),
+              log.texts.size(), frames);
+  EXPECT_LE(log.texts.size(), frames);
+  ASSERT_FALSE(log.texts.empty());
+  EXPECT_EQ(log.texts.back(), round_text(300)) << "the last text shows";
+  EXPECT_EQ(text_of(status_label()), round_text(300));
+}
+
+TEST_F(ControlsTest, RepaintNowDrawsATextHeldForTheFrameAtOnce) {
+  pump_for(100ms);
+  status->set(to_utf8(round_text(1)));
+  status->set(to_utf8(round_text(2)));  // within the frame of the first: held
+  test.window->repaint_now();
+  EXPECT_EQ(text_of(status_label()), round_text(2));
 }
 
 TEST_F(ControlsTest, AStatusLineAsWideAsItsTextGrowsWithIt) {

@@ -2,11 +2,12 @@
 
 #include <chrono>
 
-#include "platform/linux/wake_margin.h"
+#include "platform/wake_margin.h"
 
-namespace tavori::linux_desktop {
+namespace tavori {
 
-// The clock a wait reads and the sleep it takes, on one monotonic time line.
+// The clock a wait reads and the sleep it takes, on one monotonic time line;
+// each system's wait provides its own.
 class WaitTimer {
  public:
   using Duration = std::chrono::nanoseconds;
@@ -20,14 +21,9 @@ class WaitTimer {
   virtual void pause() = 0;
 };
 
-// A gap this long between two readings of the clock while waiting awake
-// means the thread was taken off the CPU: far longer than an interrupt.
-inline constexpr std::chrono::nanoseconds preemption_gap{200'000};
-
 // Returns at `deadline` or as soon after it as the clock can tell, never
-// before: sleeps until `margin` ahead of it, learns from how late that sleep
-// returned, and waits out the rest awake, telling `margin` when it lost the
-// CPU meanwhile. Returns the time spent awake.
+// before: sleeps until `margin` ahead of it, tells `margin` how late that
+// sleep returned, and waits out the rest awake. Returns the time spent awake.
 WaitTimer::Duration wait_until(WaitTimer::TimePoint deadline, WakeMargin& margin, WaitTimer& timer);
 
-}  // namespace tavori::linux_desktop
+}  // namespace tavori
