@@ -1,5 +1,6 @@
 #include <exception>
 
+#include "app/run_shared.h"
 #include "app/tavori_app.h"
 
 #ifndef TAVORI_PUBLISHER_URL

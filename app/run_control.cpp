@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/run_shared.h"
 #include "app/tavori_app.h"
 
 namespace tavori {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/run_shared.h"
 #include "app/tavori_app.h"
 #include "bench/markdown_reporter.h"
 #include "platform/mouse.h"

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/run_shared.h"
 #include "app/tavori_app.h"
 
 namespace tavori {

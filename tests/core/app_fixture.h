@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "app/tavori_app.h"
 #include "tests/core/app_access.h"
 #include "tests/fakes/action_log.h"

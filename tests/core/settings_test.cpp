@@ -3,7 +3,7 @@
 #include <cmath>
 #include <variant>
 
-#include "app/tavori_app.h"
+#include "app/settings.h"
 
 namespace tavori {
 namespace {

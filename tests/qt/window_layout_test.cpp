@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "app/settings.h"
 #include "app/tavori_app.h"
 #include "tests/core/app_access.h"
 #include "tests/fakes/fake_key_hook.h"
