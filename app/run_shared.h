@@ -15,6 +15,7 @@ namespace tavori {
 // that closing the window never frees it under a worker that is still waiting.
 struct RunShared {
   SettingsStore store;
+  // The worker's "keep going"; see RunPhase for how it relates to the phase.
   std::atomic<bool> running{false};
   std::shared_ptr<Mouse> mouse;
   std::shared_ptr<PreciseWait> wait;

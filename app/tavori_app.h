@@ -44,6 +44,11 @@ inline constexpr const char* not_recorded = "未记录";
 
 // Where the run control stands. Kept on the UI thread: a run counts as over
 // only when its worker's last posted call has run there.
+//
+// `running` (TavoriApp's, the same flag as RunShared's) is not this phase: it
+// is the worker's "keep going", read before each round. It goes up when the
+// worker is launched and down on a stop request or at the worker's end, so it
+// is false while counting down and already false while stopping.
 enum class RunPhase { idle, counting_down, running, stopping };
 
 class TavoriApp {
@@ -103,7 +108,7 @@ class TavoriApp {
   RunPhase phase_ = RunPhase::idle;
 
   Window& root;
-  std::atomic<bool>& running;
+  std::atomic<bool>& running;  // the worker's "keep going" (see RunPhase)
   std::optional<std::thread::id> worker_thread;
   std::shared_ptr<KeyHook> hotkey_listener;  // set once the hook has started
   std::shared_ptr<BoundText> delete_var;
