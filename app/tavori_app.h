@@ -101,15 +101,14 @@ class TavoriApp {
   std::shared_ptr<RunShared> shared_;  // first: `running` below refers into it
   Toolkit& toolkit_;
   ThreadLauncher launch_thread_;
-  // The latest run's worker. Joined once it has posted its end, which is its
-  // last act, so no thread of an ended run outlives it; left to run out on
-  // its own when the window closes mid-run.
-  std::thread worker_;
   RunPhase phase_ = RunPhase::idle;
 
   Window& root;
   std::atomic<bool>& running;  // the worker's "keep going" (see RunPhase)
-  std::optional<std::thread::id> worker_thread;
+  // The latest run's worker. Joined once it has posted its end, which is its
+  // last act, so no thread of an ended run outlives it; left to run out on
+  // its own when the window closes mid-run.
+  std::thread worker_thread;
   std::shared_ptr<KeyHook> hotkey_listener;  // set once the hook has started
   std::shared_ptr<BoundText> delete_var;
   std::shared_ptr<BoundText> confirm_var;

@@ -18,7 +18,8 @@ class TavoriAppTestAccess {
 
   RunPhase phase() const { return app_->phase(); }
   bool running() const { return app_->running; }
-  std::optional<std::thread::id> worker_thread() const { return app_->worker_thread; }
+  // Whether a worker is held that nobody has joined yet.
+  bool worker_held() const { return app_->worker_thread.joinable(); }
   std::shared_ptr<KeyHook> hotkey_listener() const { return app_->hotkey_listener; }
   std::optional<ScreenPos> pos_delete() const { return app_->pos_delete(); }
   std::optional<ScreenPos> pos_confirm() const { return app_->pos_confirm(); }
