@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "idle";
   try {
     auto toolkit = tavori::make_toolkit(argc, argv);
-    toolkit->set_theme("clam");
+    toolkit->set_theme(tavori::Theme::clam);
     auto window = toolkit->create_window();
     window->set_title("Tavori  probe");
     window->set_fixed_size(520, 470);

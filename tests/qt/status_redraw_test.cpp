@@ -66,7 +66,7 @@ class StatusRedrawTest : public ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    toolkit->set_theme("clam");
+    toolkit->set_theme(Theme::clam);
     app = std::make_unique<TavoriApp>(*window,
                                       Facilities{*toolkit, std::make_shared<testing::FakeMouse>(),
                                                  std::make_shared<testing::FakeKeyHook>(),

@@ -47,7 +47,7 @@ class ProgramShapedWindowTest : public ToolkitTest,
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    toolkit->set_theme("clam");
+    toolkit->set_theme(Theme::clam);
     if (GetParam() == WindowSource::sample) {
       window->set_title("Tavori  https://tavori.example.org");
       window->set_fixed_size(520, 470);

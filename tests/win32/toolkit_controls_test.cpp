@@ -84,7 +84,7 @@ class ControlsTest : public ::testing::Test {
     LayoutNode root = node(NodeKind::stack);
     root.children = {targets, settings, status_line, hint};
 
-    test.toolkit->set_theme("clam");
+    test.toolkit->set_theme(Theme::clam);
     test.window->set_fixed_size(520, 470);
     test.window->build(root);
     test.show();

@@ -96,21 +96,14 @@ TEST(MainWindow, FixedClientSizeWithoutSizingBorderOrMaximiseBox) {
   EXPECT_NE(style & WS_MINIMIZEBOX, 0);
 }
 
-TEST(Toolkit, KnowsTheClamThemeAndRefusesUnknownOnes) {
-  TestWindow test;
-  EXPECT_NO_THROW(test.toolkit->set_theme("clam"));
-  EXPECT_NO_THROW(test.toolkit->set_theme("default"));
-  EXPECT_THROW(test.toolkit->set_theme("aqua"), std::runtime_error);
-}
-
-TEST(Toolkit, ClamDrawsControlsInTheVisualStyleAndDefaultInTheClassicLook) {
+TEST(Toolkit, ClamDrawsControlsInTheVisualStyleAndStandardInTheClassicLook) {
   if (!IsThemeActive()) {
     GTEST_SKIP() << "this desktop has no visual style to draw with";
   }
   for (const bool clam : {true, false}) {
-    SCOPED_TRACE(clam ? "clam" : "default");
+    SCOPED_TRACE(clam ? "clam" : "standard");
     TestWindow test;
-    test.toolkit->set_theme(clam ? "clam" : "default");
+    test.toolkit->set_theme(clam ? Theme::clam : Theme::standard);
     test.window->build(one_button({}));
     const HWND button = children_of(test.handle()).at(0);
     EXPECT_EQ(GetWindowTheme(button) != nullptr, clam);
