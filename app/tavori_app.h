@@ -17,6 +17,9 @@
 
 namespace tavori {
 
+namespace testing {
+class TavoriAppTestAccess;  // tests/core/app_access.h
+}
 enum class Setting;  // app/settings.h
 struct RunShared;    // app/run_shared.h, what a round and a run's worker share
 
@@ -69,7 +72,7 @@ class TavoriApp {
   void on_press(Key key);
 
  private:
-  friend class TavoriAppTestAccess;  // tests/core/app_access.h
+  friend class testing::TavoriAppTestAccess;
 
   // The steps behind the actions.
   void _build_ui();

@@ -8,7 +8,7 @@
 #include "app/run_shared.h"
 #include "app/tavori_app.h"
 
-namespace tavori {
+namespace tavori::testing {
 
 // The tests' one way into what TavoriApp keeps to itself: its phase, its
 // fields and the round's steps. Nothing in the program uses it.
@@ -41,6 +41,11 @@ class TavoriAppTestAccess {
  private:
   TavoriApp* app_;
 };
+
+}  // namespace tavori::testing
+
+// GoogleTest finds a printer by argument-dependent lookup: in RunPhase's namespace.
+namespace tavori {
 
 inline void PrintTo(RunPhase phase, std::ostream* out) {
   constexpr const char* names[] = {"idle", "counting_down", "running", "stopping"};

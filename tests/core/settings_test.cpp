@@ -5,7 +5,7 @@
 
 #include "app/settings.h"
 
-namespace tavori {
+namespace tavori::testing {
 namespace {
 
 struct ReadCase {
@@ -99,4 +99,4 @@ TEST(SettingsStore, StartsWithTheDefaultsAndReadsTheTextOfTheMoment) {
 }
 
 }  // namespace
-}  // namespace tavori
+}  // namespace tavori::testing

@@ -10,7 +10,7 @@
 #include "platform/linux/deadline_wait.h"
 #include "platform/linux/wake_margin.h"
 
-namespace tavori::linux_desktop {
+namespace tavori::linux_desktop::testing {
 namespace {
 
 using std::chrono::microseconds;
@@ -230,4 +230,4 @@ TEST(WakeMargin, IgnoresARareStallAndFollowsWakeUpsThatStayLate) {
 }
 
 }  // namespace
-}  // namespace tavori::linux_desktop
+}  // namespace tavori::linux_desktop::testing

@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     auto window = toolkit->create_window();
     window->set_title("Tavori  probe");
     window->set_fixed_size(520, 470);
-    tavori::qt_test::SampleBindings bindings;
-    window->build(tavori::qt_test::sample_window_layout(bindings));
+    tavori::qt::testing::SampleBindings bindings;
+    window->build(tavori::qt::testing::sample_window_layout(bindings));
     window->on_close_request([&] { window->destroy(); });
 
     if (mode == "posting") {

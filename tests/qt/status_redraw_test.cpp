@@ -18,7 +18,7 @@
 #include "tests/fakes/fake_wait.h"
 #include "tests/qt/toolkit_fixture.h"
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 namespace {
 
 // Counts, for every widget of one window, the layout requests and repaints
@@ -67,10 +67,10 @@ class StatusRedrawTest : public ToolkitTest {
   void SetUp() override {
     ToolkitTest::SetUp();
     toolkit->set_theme(Theme::clam);
-    app = std::make_unique<TavoriApp>(*window,
-                                      Facilities{*toolkit, std::make_shared<testing::FakeMouse>(),
-                                                 std::make_shared<testing::FakeKeyHook>(),
-                                                 std::make_shared<testing::FakeWait>()});
+    app = std::make_unique<TavoriApp>(
+        *window, Facilities{*toolkit, std::make_shared<tavori::testing::FakeMouse>(),
+                            std::make_shared<tavori::testing::FakeKeyHook>(),
+                            std::make_shared<tavori::testing::FakeWait>()});
     show_window();
     events = std::make_unique<WindowEvents>(root_widget());
   }
@@ -85,7 +85,7 @@ class StatusRedrawTest : public ToolkitTest {
   void show_status(const std::string& text) {
     events->settle();
     events->forget();
-    TavoriAppTestAccess(*app).status_var()->set(text);
+    tavori::testing::TavoriAppTestAccess(*app).status_var()->set(text);
     events->settle();
   }
 
@@ -138,4 +138,4 @@ TEST_F(StatusRedrawTest, ATextThatNeedsOtherRoomGetsItAndNothingElseMoves) {
 }
 
 }  // namespace
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

@@ -11,7 +11,7 @@
 
 #include "tests/qt/toolkit_fixture.h"
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -125,4 +125,4 @@ TEST_F(ToolkitTest, ALayoutThatCannotBeShownIsRefusedAndTheOldOneStays) {
 }
 
 }  // namespace
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

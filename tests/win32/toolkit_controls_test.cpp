@@ -14,17 +14,10 @@
 #include "tests/win32/support/native_window.h"
 #include "tests/win32/support/test_window.h"
 
-namespace tavori::win32 {
+namespace tavori::win32::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::centre_of;
-using testing::children_of;
-using testing::class_of;
-using testing::pump_for;
-using testing::pump_until;
-using testing::rect_in_parent;
-using testing::text_of;
 
 LayoutNode node(NodeKind kind, std::string text = {}) {
   LayoutNode made;
@@ -325,4 +318,4 @@ TEST_F(ControlsTest, LabelsWithAColourDrawTheirTextInIt) {
 }
 
 }  // namespace
-}  // namespace tavori::win32
+}  // namespace tavori::win32::testing

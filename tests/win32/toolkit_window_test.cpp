@@ -19,17 +19,10 @@
 #include "tests/win32/support/native_window.h"
 #include "tests/win32/support/test_window.h"
 
-namespace tavori::win32 {
+namespace tavori::win32::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::children_of;
-using testing::class_of;
-using testing::find_thread_dialog;
-using testing::pump_for;
-using testing::pump_until;
-using testing::TestWindow;
-using testing::text_of;
 
 int scaled(HWND window, int pixels) {
   return MulDiv(pixels, GetDpiForWindow(window), 96);
@@ -258,4 +251,4 @@ TEST(Toolkit, MessagesAreModalDialogsOwnedByTheWindowWithTheirKindsIcon) {
 }
 
 }  // namespace
-}  // namespace tavori::win32
+}  // namespace tavori::win32::testing

@@ -11,7 +11,7 @@
 #include "platform/precise_wait.h"
 #include "platform/win32/wake_up_margin.h"
 
-namespace tavori::win32 {
+namespace tavori::win32::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -71,4 +71,4 @@ TEST(PreciseWaitFinish, NoWaitEndsBeforeItsDeadline) {
 }
 
 }  // namespace
-}  // namespace tavori::win32
+}  // namespace tavori::win32::testing
