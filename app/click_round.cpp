@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <random>
 
+#include "app/run_shared.h"
 #include "app/tavori_app.h"
 
 namespace tavori {

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/run_shared.h"
 #include "app/tavori_app.h"
 
 namespace tavori {

@@ -1,5 +1,6 @@
 #include <exception>
 
+#include "app/run_shared.h"
 #include "app/tavori_app.h"
 
 #ifndef TAVORI_PUBLISHER_URL
@@ -36,8 +37,8 @@ TavoriApp::TavoriApp(Window& root_window, Facilities facilities)
 // Closing never waits for a worker still in its round: it holds a share of
 // everything it touches and runs out on its own.
 TavoriApp::~TavoriApp() {
-  if (worker_.joinable()) {
-    worker_.detach();
+  if (worker_thread.joinable()) {
+    worker_thread.detach();
   }
 }
 

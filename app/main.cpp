@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
     auto root = toolkit->create_window();
     try {
-      toolkit->set_theme("clam");
+      toolkit->set_theme(Theme::clam);
     } catch (...) {
       // The default look serves just as well.
     }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/run_shared.h"
 #include "app/tavori_app.h"
 
 namespace tavori {
@@ -65,8 +66,7 @@ void TavoriApp::launch_worker() {
   // Up before the thread exists: the worker tests the flag before its first round.
   running = true;
   try {
-    worker_ = launch_thread_([shared = shared_, this] { _run_worker(shared, this); });
-    worker_thread = worker_.get_id();
+    worker_thread = launch_thread_([shared = shared_, this] { _run_worker(shared, this); });
   } catch (const std::exception& error) {
     // No worker: back to idle, so the next start request is heard.
     running = false;
@@ -118,8 +118,8 @@ void TavoriApp::_run_worker(std::shared_ptr<RunShared> shared, TavoriApp* app) {
 // The UI thread counts the run as over only here, so a new start cannot slip
 // in between the worker's last status and its end.
 void TavoriApp::end_run(const std::string& final_status) {
-  if (worker_.joinable()) {
-    worker_.join();  // it has nothing left to do but return
+  if (worker_thread.joinable()) {
+    worker_thread.join();  // it has nothing left to do but return
   }
   phase_ = RunPhase::idle;
   _status(final_status);

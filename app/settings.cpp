@@ -2,8 +2,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/tavori_app.h"
+#include "app/settings.h"
 #include "platform/number_text.h"
+#include "platform/precise_wait.h"
 
 namespace tavori {
 namespace {

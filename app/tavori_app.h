@@ -1,15 +1,13 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "app/random_draw.h"
 #include "platform/bound_text.h"
 #include "platform/key_hook.h"
 #include "platform/layout.h"
@@ -19,70 +17,11 @@
 
 namespace tavori {
 
-// ScreenPos comes with the mouse contract, which reads and moves in it.
-using tavori::ScreenPos;
-
-// The five settings, in the order the window lists them.
-enum class Setting { loop_count, step_delay, loop_delay, jitter_px, countdown };
-inline constexpr std::array all_settings = {Setting::loop_count, Setting::step_delay,
-                                            Setting::loop_delay, Setting::jitter_px,
-                                            Setting::countdown};
-
-struct SettingInfo {
-  const char* caption;       // as the window shows it, with its full-width colon
-  const char* default_text;  // what the spin box shows at start
-  bool is_integer;
-  double lower_bound;  // applied when read; the spin range binds only the arrows
-  SpinRange spin;
-};
-const SettingInfo& setting_info(Setting setting);
-
-// A setting's text the program cannot use as a number. The message is short,
-// in the program's language, names the setting and quotes the text.
-class SettingError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Targets and settings shared by the UI thread, the hook thread and a run's
-// worker. Readers copy out under the lock and convert outside it.
-class SettingsStore {
- public:
-  SettingsStore();
-
-  void set_text(Setting setting, std::string text);
-  std::string text(Setting setting) const;
-  // Whole numbers cut toward zero, then the lower bound. Throws SettingError.
-  long long read_integer(Setting setting) const;
-  // Seconds, at least the lower bound. Throws SettingError.
-  double read_seconds(Setting setting) const;
-
-  void set_delete_target(ScreenPos pos);
-  void set_confirm_target(ScreenPos pos);
-  std::optional<ScreenPos> delete_target() const;
-  std::optional<ScreenPos> confirm_target() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::array<std::string, all_settings.size()> texts_;
-  std::optional<ScreenPos> delete_target_;
-  std::optional<ScreenPos> confirm_target_;
-};
-
-// Draws a whole number uniformly from low to high, both included. Thread-safe.
-using RandomDraw = std::function<long long(long long low, long long high)>;
-RandomDraw system_random_draw();
-
-// Everything a round and a run's worker touch. Held by shared ownership so
-// that closing the window never frees it under a worker that is still waiting.
-struct RunShared {
-  SettingsStore store;
-  std::atomic<bool> running{false};
-  std::shared_ptr<Mouse> mouse;
-  std::shared_ptr<PreciseWait> wait;
-  std::shared_ptr<Poster> poster;
-  RandomDraw draw;
-};
+namespace testing {
+class TavoriAppTestAccess;  // tests/core/app_access.h
+}
+enum class Setting;  // app/settings.h
+struct RunShared;    // app/run_shared.h, what a round and a run's worker share
 
 // Starts `body` on a new thread and hands the thread over. Throws
 // (std::system_error) when no thread can be had.
@@ -108,6 +47,11 @@ inline constexpr const char* not_recorded = "未记录";
 
 // Where the run control stands. Kept on the UI thread: a run counts as over
 // only when its worker's last posted call has run there.
+//
+// `running` (TavoriApp's, the same flag as RunShared's) is not this phase: it
+// is the worker's "keep going", read before each round. It goes up when the
+// worker is launched and down on a stop request or at the worker's end, so it
+// is false while counting down and already false while stopping.
 enum class RunPhase { idle, counting_down, running, stopping };
 
 class TavoriApp {
@@ -128,7 +72,7 @@ class TavoriApp {
   void on_press(Key key);
 
  private:
-  friend class TavoriAppTestAccess;  // tests/core/app_access.h
+  friend class testing::TavoriAppTestAccess;
 
   // The steps behind the actions.
   void _build_ui();
@@ -160,15 +104,14 @@ class TavoriApp {
   std::shared_ptr<RunShared> shared_;  // first: `running` below refers into it
   Toolkit& toolkit_;
   ThreadLauncher launch_thread_;
-  // The latest run's worker. Joined once it has posted its end, which is its
-  // last act, so no thread of an ended run outlives it; left to run out on
-  // its own when the window closes mid-run.
-  std::thread worker_;
   RunPhase phase_ = RunPhase::idle;
 
   Window& root;
-  std::atomic<bool>& running;
-  std::optional<std::thread::id> worker_thread;
+  std::atomic<bool>& running;  // the worker's "keep going" (see RunPhase)
+  // The latest run's worker. Joined once it has posted its end, which is its
+  // last act, so no thread of an ended run outlives it; left to run out on
+  // its own when the window closes mid-run.
+  std::thread worker_thread;
   std::shared_ptr<KeyHook> hotkey_listener;  // set once the hook has started
   std::shared_ptr<BoundText> delete_var;
   std::shared_ptr<BoundText> confirm_var;

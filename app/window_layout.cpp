@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "app/settings.h"
 #include "app/tavori_app.h"
 
 namespace tavori {

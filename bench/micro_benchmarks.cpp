@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/run_shared.h"
 #include "app/tavori_app.h"
 #include "bench/markdown_reporter.h"
 #include "platform/mouse.h"
@@ -52,7 +53,7 @@ void BM_RoundOnFakes(benchmark::State& state) {
   shared->store.set_delete_target({812, 455});
   shared->store.set_confirm_target({1003, 322});
   for (auto _ : state) {
-    tavori::TavoriAppTestAccess::do_one_round(*shared);
+    tavori::testing::TavoriAppTestAccess::do_one_round(*shared);
   }
 }
 BENCHMARK(BM_RoundOnFakes)->Iterations(100000);

@@ -41,12 +41,18 @@ class Window {
   virtual void destroy() = 0;
 };
 
+// How the window's controls are drawn.
+enum class Theme {
+  standard,  // the toolkit's own look: the desktop's style (Qt), the classic controls (Windows)
+  clam,      // the program's look: Fusion with its light palette (Qt), the visual style (Windows)
+};
+
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
   virtual std::unique_ptr<Window> create_window() = 0;
-  // Throws std::runtime_error for a theme this toolkit does not know.
-  virtual void set_theme(const std::string& name) = 0;
+  // Throws std::runtime_error when the look cannot be had; the current one stays.
+  virtual void set_theme(Theme theme) = 0;
   virtual std::shared_ptr<Poster> poster() = 0;
   // One-shot timer on the UI thread. UI thread only.
   virtual void after(std::chrono::milliseconds delay, std::function<void()> call) = 0;

@@ -7,9 +7,9 @@
 
 namespace tavori::qt {
 
-void apply_theme(const std::string& name) {
-  if (name != "clam") {
-    throw std::runtime_error("未知的主题：" + name);
+void apply_theme(Theme theme) {
+  if (theme == Theme::standard) {
+    return;
   }
   QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
   if (fusion == nullptr) {

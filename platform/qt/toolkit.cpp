@@ -38,8 +38,8 @@ std::unique_ptr<Window> QtToolkit::create_window() {
   return std::make_unique<QtWindow>(loop_);
 }
 
-void QtToolkit::set_theme(const std::string& name) {
-  apply_theme(name);
+void QtToolkit::set_theme(Theme theme) {
+  apply_theme(theme);
 }
 
 std::shared_ptr<Poster> QtToolkit::poster() {

@@ -18,7 +18,7 @@ class QtToolkit final : public Toolkit {
   ~QtToolkit() override;
 
   std::unique_ptr<Window> create_window() override;
-  void set_theme(const std::string& name) override;
+  void set_theme(Theme theme) override;
   std::shared_ptr<Poster> poster() override;
   void after(std::chrono::milliseconds delay, std::function<void()> call) override;
   // The toolkit serves one run; posting ends with it.

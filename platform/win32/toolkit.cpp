@@ -59,14 +59,9 @@ class Win32Toolkit final : public Toolkit {
     return window;
   }
 
-  void set_theme(const std::string& name) override {
-    if (name == "clam") {
-      look_.visual_styles = true;  // the system's current visual style
-    } else if (name == "default") {
-      look_.visual_styles = false;  // the classic look
-    } else {
-      throw std::runtime_error("未知的主题：" + name);
-    }
+  void set_theme(Theme theme) override {
+    // clam: the system's current visual style; standard: the classic look.
+    look_.visual_styles = theme == Theme::clam;
   }
 
   std::shared_ptr<Poster> poster() override { return poster_; }

@@ -15,7 +15,7 @@
 #include "tests/contracts/key_hook_environment.h"
 #include "tests/contracts/printing.h"
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 namespace {
 
 using namespace std::chrono_literals;
@@ -178,4 +178,4 @@ TEST_F(KeyHookContract, KeysStillReachTheFocusedWindow) {
 }
 
 }  // namespace
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 
 // Keys the suite types, and what the user may hold down around one.
 enum class TypedKey { f5, f6, f7, f8, f9, f10, a, k };
@@ -45,4 +45,4 @@ class KeyHookEnvironment {
 
 std::unique_ptr<KeyHookEnvironment> make_key_hook_environment();
 
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

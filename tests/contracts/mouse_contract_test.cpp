@@ -14,7 +14,7 @@
 #include "tests/contracts/mouse_environment.h"
 #include "tests/contracts/printing.h"
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 namespace {
 
 using namespace std::chrono_literals;
@@ -269,4 +269,4 @@ TEST_F(MouseContract, FailSafeIsOffUntilEnabled) {
 }
 
 }  // namespace
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

@@ -7,7 +7,7 @@
 
 #include "platform/mouse.h"
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 
 struct ScreenArea {
   int x = 0;
@@ -54,4 +54,4 @@ class MouseEnvironment {
 
 std::unique_ptr<MouseEnvironment> make_mouse_environment();
 
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

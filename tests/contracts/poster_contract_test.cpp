@@ -15,7 +15,7 @@
 #include "platform/toolkit.h"
 #include "tests/contracts/poster_environment.h"
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 namespace {
 
 using namespace std::chrono_literals;
@@ -170,4 +170,4 @@ TEST_F(PosterContract, AWorkerMayGoOnPostingWhileTheToolkitIsTornDown) {
 }
 
 }  // namespace
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 
 // What the poster suite needs from the toolkit a backend runs on, beyond
 // platform/toolkit.h. Each test makes a fresh one before it makes the
@@ -23,4 +23,4 @@ class PosterEnvironment {
 
 std::unique_ptr<PosterEnvironment> make_poster_environment();
 
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

@@ -10,7 +10,7 @@
 #include "platform/precise_wait.h"
 #include "tests/contracts/precise_wait_environment.h"
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -75,4 +75,4 @@ TEST(PreciseWaitContract, SleepsWithoutBurningACore) {
 }
 
 }  // namespace
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

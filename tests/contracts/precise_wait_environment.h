@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 
 // What the precise-wait suite needs from the system a backend runs on; each
 // backend's test program defines it.
@@ -11,4 +11,4 @@ namespace tavori::contract {
 // system counts it.
 std::chrono::nanoseconds cpu_time_of_this_thread();
 
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

@@ -5,9 +5,10 @@
 #include <ostream>
 #include <thread>
 
+#include "app/run_shared.h"
 #include "app/tavori_app.h"
 
-namespace tavori {
+namespace tavori::testing {
 
 // The tests' one way into what TavoriApp keeps to itself: its phase, its
 // fields and the round's steps. Nothing in the program uses it.
@@ -17,7 +18,8 @@ class TavoriAppTestAccess {
 
   RunPhase phase() const { return app_->phase(); }
   bool running() const { return app_->running; }
-  std::optional<std::thread::id> worker_thread() const { return app_->worker_thread; }
+  // Whether a worker is held that nobody has joined yet.
+  bool worker_held() const { return app_->worker_thread.joinable(); }
   std::shared_ptr<KeyHook> hotkey_listener() const { return app_->hotkey_listener; }
   std::optional<ScreenPos> pos_delete() const { return app_->pos_delete(); }
   std::optional<ScreenPos> pos_confirm() const { return app_->pos_confirm(); }
@@ -39,6 +41,11 @@ class TavoriAppTestAccess {
  private:
   TavoriApp* app_;
 };
+
+}  // namespace tavori::testing
+
+// GoogleTest finds a printer by argument-dependent lookup: in RunPhase's namespace.
+namespace tavori {
 
 inline void PrintTo(RunPhase phase, std::ostream* out) {
   constexpr const char* names[] = {"idle", "counting_down", "running", "stopping"};

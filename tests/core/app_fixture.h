@@ -6,19 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "app/tavori_app.h"
+#include "tests/contracts/printing.h"
 #include "tests/core/app_access.h"
 #include "tests/fakes/action_log.h"
 #include "tests/fakes/fake_key_hook.h"
 #include "tests/fakes/fake_mouse.h"
 #include "tests/fakes/fake_toolkit.h"
 #include "tests/fakes/fake_wait.h"
-
-namespace tavori {
-inline void PrintTo(const ScreenPos& pos, std::ostream* out) {
-  *out << "(" << pos.x << ", " << pos.y << ")";
-}
-}  // namespace tavori
 
 namespace tavori::testing {
 

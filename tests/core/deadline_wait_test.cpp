@@ -11,7 +11,7 @@
 #include "platform/deadline_wait.h"
 #include "platform/wake_margin.h"
 
-namespace tavori {
+namespace tavori::testing {
 namespace {
 
 using std::chrono::microseconds;
@@ -159,4 +159,4 @@ TEST(WakeMargin, ComesDownWithinAFewPromptWakeUpsAndRisesOnlyWhenLateOnesAreTheR
 }
 
 }  // namespace
-}  // namespace tavori
+}  // namespace tavori::testing

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace tavori {
+namespace tavori::testing {
 namespace {
 
 struct CornerCase {
@@ -85,4 +85,4 @@ TEST(DesktopCorners, MirroredAndEmptyMonitors) {
 }
 
 }  // namespace
-}  // namespace tavori
+}  // namespace tavori::testing

@@ -27,7 +27,7 @@ TEST_F(RunControlTest, OneRoundRunsWithoutPauseAndEndsIdle) {
   EXPECT_EQ(statuses, (Strings{running_status, "第 1/1 轮…", idle_status}));
   EXPECT_EQ(wait->asked(), (std::vector<double>{0.3, 0.3}));
   EXPECT_EQ(mouse->clicks().size(), 2u);
-  EXPECT_TRUE(inside().worker_thread().has_value());
+  EXPECT_FALSE(inside().worker_held());  // joined at the run's end
   EXPECT_FALSE(inside().running());
 }
 
@@ -134,7 +134,7 @@ TEST_P(WorkerThatCannotStart, SaysWhyAndLeavesTheProgramReadyForTheNextStart) {
   EXPECT_EQ(status(), "错误：" + reason);
   EXPECT_TRUE(is_idle());
   EXPECT_FALSE(inside().running());
-  EXPECT_FALSE(inside().worker_thread());
+  EXPECT_FALSE(inside().worker_held());
   EXPECT_TRUE(mouse->actions().empty());
 
   window.click("开始(F8)");  // heard, and this time the worker starts
@@ -152,7 +152,7 @@ TEST_F(RunControlTest, MissingTargetWarnsAndStartsNothing) {
   ASSERT_EQ(window.dialogs.size(), 1u);
   EXPECT_EQ(window.dialogs[0].title, "缺少坐标");
   EXPECT_TRUE(is_idle());
-  EXPECT_FALSE(inside().worker_thread());
+  EXPECT_FALSE(inside().worker_held());
 }
 
 TEST_F(RunControlTest, StopDuringThePauseBeforeTheLastRoundSkipsIt) {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <variant>
 
-#include "app/tavori_app.h"
+#include "app/settings.h"
 
-namespace tavori {
+namespace tavori::testing {
 namespace {
 
 struct ReadCase {
@@ -99,4 +99,4 @@ TEST(SettingsStore, StartsWithTheDefaultsAndReadsTheTextOfTheMoment) {
 }
 
 }  // namespace
-}  // namespace tavori
+}  // namespace tavori::testing

@@ -16,7 +16,7 @@ TEST_F(WindowTest, FreshStartShowsDefaultsAndNothingRecorded) {
   EXPECT_FALSE(inside().pos_delete());
   EXPECT_FALSE(inside().pos_confirm());
   EXPECT_FALSE(inside().running());
-  EXPECT_FALSE(inside().worker_thread());
+  EXPECT_FALSE(inside().worker_held());
   EXPECT_TRUE(is_idle());
   EXPECT_TRUE(hook->started());
   EXPECT_EQ(inside().hotkey_listener(), hook);

@@ -156,11 +156,8 @@ std::unique_ptr<Window> FakeToolkit::create_window() {
   return window;
 }
 
-void FakeToolkit::set_theme(const std::string& name) {
-  if (name != "clam") {
-    throw std::runtime_error("unknown theme " + name);
-  }
-  theme = name;
+void FakeToolkit::set_theme(Theme chosen) {
+  theme = chosen;
 }
 
 void FakeToolkit::after(std::chrono::milliseconds delay, std::function<void()> call) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ class FakeToolkit final : public Toolkit {
   FakeToolkit();
 
   std::unique_ptr<Window> create_window() override;
-  void set_theme(const std::string& name) override;
+  void set_theme(Theme theme) override;
   std::shared_ptr<Poster> poster() override { return poster_; }
   void after(std::chrono::milliseconds delay, std::function<void()> call) override;
   void run() override;
@@ -98,7 +99,7 @@ class FakeToolkit final : public Toolkit {
   size_t pending_timers() const { return timers_.size(); }
   std::chrono::milliseconds now() const { return now_; }
 
-  std::string theme;
+  std::optional<Theme> theme;
 
  private:
   struct Timer {

@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/tavori_app.h"
+#include "app/settings.h"
 #include "platform/number_text.h"
+#include "platform/precise_wait.h"
 
 namespace {
 

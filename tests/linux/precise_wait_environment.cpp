@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 
 std::chrono::nanoseconds cpu_time_of_this_thread() {
   timespec used{};
@@ -10,4 +10,4 @@ std::chrono::nanoseconds cpu_time_of_this_thread() {
   return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

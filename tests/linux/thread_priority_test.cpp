@@ -17,7 +17,7 @@
 
 #include "platform/thread_priority.h"
 
-namespace tavori {
+namespace tavori::testing {
 namespace {
 
 struct ThreadState {
@@ -108,4 +108,4 @@ TEST(ThreadPriority, ARealtimeThreadThatNeverSleepsIsPutBackAmongOrdinaryThreads
 }
 
 }  // namespace
-}  // namespace tavori
+}  // namespace tavori::testing

@@ -17,7 +17,7 @@
 #include "tests/fakes/fake_wait.h"
 #include "tests/qt/toolkit_fixture.h"
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 namespace {
 
 struct BadInput {
@@ -35,10 +35,10 @@ class BadInputTest : public ToolkitTest, public ::testing::WithParamInterface<Ba
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    mouse = std::make_shared<testing::FakeMouse>();
+    mouse = std::make_shared<tavori::testing::FakeMouse>();
     app = std::make_unique<TavoriApp>(
-        *window, Facilities{*toolkit, mouse, std::make_shared<testing::FakeKeyHook>(),
-                            std::make_shared<testing::FakeWait>()});
+        *window, Facilities{*toolkit, mouse, std::make_shared<tavori::testing::FakeKeyHook>(),
+                            std::make_shared<tavori::testing::FakeWait>()});
     show_window();
     mouse->set_position({40, 50});
     button_captioned(root_widget(), "记录(F6)")->click();
@@ -101,9 +101,11 @@ class BadInputTest : public ToolkitTest, public ::testing::WithParamInterface<Ba
     return false;
   }
 
-  TavoriAppTestAccess inside() const { return TavoriAppTestAccess(*app); }
+  tavori::testing::TavoriAppTestAccess inside() const {
+    return tavori::testing::TavoriAppTestAccess(*app);
+  }
 
-  std::shared_ptr<testing::FakeMouse> mouse;
+  std::shared_ptr<tavori::testing::FakeMouse> mouse;
   std::unique_ptr<TavoriApp> app;
 };
 
@@ -160,4 +162,4 @@ TEST_F(BadInputTest, ACountdownTypedBadStartsNothingAndSaysWhy) {
 }
 
 }  // namespace
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

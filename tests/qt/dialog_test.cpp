@@ -6,7 +6,7 @@
 
 #include "tests/qt/toolkit_fixture.h"
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 namespace {
 
 TEST_F(ToolkitTest, ShowMessageIsModalAndReturnsOnceTheBoxIsClosed) {
@@ -51,4 +51,4 @@ TEST_F(ToolkitTest, ShowMessageIsModalAndReturnsOnceTheBoxIsClosed) {
 }
 
 }  // namespace
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

@@ -45,12 +45,12 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "idle";
   try {
     auto toolkit = tavori::make_toolkit(argc, argv);
-    toolkit->set_theme("clam");
+    toolkit->set_theme(tavori::Theme::clam);
     auto window = toolkit->create_window();
     window->set_title("Tavori  probe");
     window->set_fixed_size(520, 470);
-    tavori::qt_test::SampleBindings bindings;
-    window->build(tavori::qt_test::sample_window_layout(bindings));
+    tavori::qt::testing::SampleBindings bindings;
+    window->build(tavori::qt::testing::sample_window_layout(bindings));
     window->on_close_request([&] { window->destroy(); });
 
     if (mode == "posting") {

@@ -16,12 +16,12 @@
 #include "tests/support/child_process.h"
 #include "tests/support/xvfb_server.h"
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ChildProcess;
-using testing::XvfbServer;
+using tavori::testing::ChildProcess;
+using tavori::testing::XvfbServer;
 
 const std::string probe = TAVORI_QT_DISPLAY_PROBE;
 
@@ -147,4 +147,4 @@ TEST(OnXvfb, AnXServerThatGoesAwayEndsTheProgramWithAMessageAndStatusOne) {
 }
 
 }  // namespace
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

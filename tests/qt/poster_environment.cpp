@@ -9,7 +9,7 @@
 
 #include "tests/support/xvfb_server.h"
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 namespace {
 
 class QtPosterEnvironment final : public PosterEnvironment {
@@ -37,7 +37,7 @@ class QtPosterEnvironment final : public PosterEnvironment {
   }
 
  private:
-  testing::XvfbServer server_;
+  tavori::testing::XvfbServer server_;
 };
 
 }  // namespace
@@ -46,4 +46,4 @@ std::unique_ptr<PosterEnvironment> make_poster_environment() {
   return std::make_unique<QtPosterEnvironment>();
 }
 
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

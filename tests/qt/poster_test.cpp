@@ -13,7 +13,7 @@
 
 #include "tests/qt/toolkit_fixture.h"
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -72,7 +72,7 @@ TEST_F(LoopTest, AnErrorEscapingACallbackGoesToStderrAndTheLoopGoesOn) {
   QPushButton* test_button = button_captioned(root_widget(), "测试单轮");
   ASSERT_NE(test_button, nullptr);
 
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   toolkit->poster()->post([] { throw std::runtime_error("投递的调用出错"); });
   toolkit->after(0ms, [] { throw 42; });
   toolkit->after(5ms, [&] {
@@ -81,7 +81,7 @@ TEST_F(LoopTest, AnErrorEscapingACallbackGoesToStderrAndTheLoopGoesOn) {
     toolkit->poster()->post([this] { window->destroy(); });
   });
   run_loop();
-  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(clicks, 2);
   EXPECT_NE(errors.find("投递的调用出错"), std::string::npos) << errors;
@@ -90,4 +90,4 @@ TEST_F(LoopTest, AnErrorEscapingACallbackGoesToStderrAndTheLoopGoesOn) {
 }
 
 }  // namespace
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

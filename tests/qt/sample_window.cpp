@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 
 namespace {
 
@@ -97,4 +97,4 @@ LayoutNode sample_window_layout(const SampleBindings& bindings) {
   return window;
 }
 
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

@@ -6,7 +6,7 @@
 #include "platform/bound_text.h"
 #include "platform/layout.h"
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 
 // The texts behind a window shaped like the program's: two target
 // rows, five settings in a grid, three buttons, a status line and a hint.
@@ -30,4 +30,4 @@ inline constexpr const char* sample_hint =
 // come out right only when placed by their grid position.
 LayoutNode sample_window_layout(const SampleBindings& bindings);
 
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

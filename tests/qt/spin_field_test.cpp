@@ -13,7 +13,7 @@
 
 #include "tests/qt/toolkit_fixture.h"
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 namespace {
 
 constexpr SpinRange countdown_range{0, 10, 1, 0};
@@ -156,13 +156,13 @@ TEST_F(SpinFieldTest, AChangeOfTheBoundTextFromElsewhereIsShown) {
 TEST_F(SpinFieldTest, AnErrorFromAnObserverOfTheTextGoesToStderr) {
   QAbstractSpinBox& spin = spin_showing("3", countdown_range);
   bound->observe([](const std::string&) { throw std::runtime_error("设置无法保存"); });
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   field(spin).selectAll();
   QTest::keyClicks(&spin, "5");
-  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("设置无法保存"), std::string::npos) << errors;
   EXPECT_EQ(field(spin).text(), "5");
 }
 
 }  // namespace
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

@@ -28,7 +28,7 @@
 #include "tests/fakes/fake_wait.h"
 #include "tests/qt/toolkit_fixture.h"
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 namespace {
 
 // Counts, for every widget of one window, the layout requests and repaints
@@ -87,11 +87,11 @@ class StatusRedrawTest : public ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    toolkit->set_theme("clam");
-    app = std::make_unique<TavoriApp>(*window,
-                                      Facilities{*toolkit, std::make_shared<testing::FakeMouse>(),
-                                                 std::make_shared<testing::FakeKeyHook>(),
-                                                 std::make_shared<testing::FakeWait>()});
+    toolkit->set_theme(Theme::clam);
+    app = std::make_unique<TavoriApp>(
+        *window, Facilities{*toolkit, std::make_shared<tavori::testing::FakeMouse>(),
+                            std::make_shared<tavori::testing::FakeKeyHook>(),
+                            std::make_shared<tavori::testing::FakeWait>()});
     show_window();
     events = std::make_unique<WindowEvents>(root_widget());
   }
@@ -107,7 +107,7 @@ class StatusRedrawTest : public ToolkitTest {
     WindowEvents::run_for(2 * frame());
     events->settle();
     events->forget();
-    TavoriAppTestAccess(*app).status_var()->set(text);
+    tavori::testing::TavoriAppTestAccess(*app).status_var()->set(text);
     events->settle();
   }
 
@@ -210,4 +210,4 @@ TEST_F(StatusRedrawTest, RepaintNowDrawsATextHeldForTheFrameAtOnce) {
 }
 
 }  // namespace
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

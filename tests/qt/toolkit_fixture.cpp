@@ -6,7 +6,7 @@
 
 #include "platform/qt/window.h"
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 
 namespace {
 
@@ -93,4 +93,4 @@ void when_modal_dialog_opens(std::function<void(QWidget& dialog)> check) {
                      [check = std::move(check), waited] { poll_for_modal_dialog(check, waited); });
 }
 
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

@@ -28,7 +28,7 @@ inline void PrintTo(const QPoint& point, std::ostream* out) {
   *out << "(" << point.x() << ", " << point.y() << ")";
 }
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 
 // A fresh toolkit and window for each test, on Qt's offscreen platform.
 class ToolkitTest : public ::testing::Test {
@@ -58,4 +58,4 @@ QRect geometry_in(const QWidget& widget, const QWidget& ancestor);
 // that the dialog itself runs); fails the test if none opens within 5 s.
 void when_modal_dialog_opens(std::function<void(QWidget& dialog)> check);
 
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

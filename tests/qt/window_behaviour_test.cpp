@@ -11,7 +11,7 @@
 
 #include "tests/qt/toolkit_fixture.h"
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -43,23 +43,18 @@ TEST_F(ToolkitTest, ClamIsFusionWithALightPaletteWhateverTheDesktopSays) {
   dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
   QApplication::setPalette(dark);
 
-  toolkit->set_theme("clam");
+  toolkit->set_theme(Theme::clam);
   EXPECT_EQ(QApplication::style()->name(), "fusion");
   EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 200);
   EXPECT_LT(QApplication::palette().color(QPalette::WindowText).lightness(), 60);
 }
 
-TEST_F(ToolkitTest, AnUnknownThemeThrowsAndLeavesTheStyleAlone) {
+TEST_F(ToolkitTest, TheStandardThemeLeavesTheDesktopsStyleAlone) {
   for (const char* current : {"Windows", "Fusion"}) {
     SCOPED_TRACE(current);
     QApplication::setStyle(QString::fromLatin1(current));
     const QString before = QApplication::style()->name();
-    try {
-      toolkit->set_theme("nope");
-      ADD_FAILURE() << "no error for an unknown theme";
-    } catch (const std::runtime_error& error) {
-      EXPECT_STREQ(error.what(), "未知的主题：nope");
-    }
+    toolkit->set_theme(Theme::standard);
     EXPECT_EQ(QApplication::style()->name(), before);
   }
 }
@@ -130,4 +125,4 @@ TEST_F(ToolkitTest, ALayoutThatCannotBeShownIsRefusedAndTheOldOneStays) {
 }
 
 }  // namespace
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

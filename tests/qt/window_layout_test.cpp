@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "app/settings.h"
 #include "app/tavori_app.h"
 #include "tests/core/app_access.h"
 #include "tests/fakes/fake_key_hook.h"
@@ -16,7 +17,7 @@
 #include "tests/qt/sample_window.h"
 #include "tests/qt/toolkit_fixture.h"
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 namespace {
 
 int zero_width(const QWidget& widget) {
@@ -46,7 +47,7 @@ class ProgramShapedWindowTest : public ToolkitTest,
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    toolkit->set_theme("clam");
+    toolkit->set_theme(Theme::clam);
     if (GetParam() == WindowSource::sample) {
       window->set_title("Tavori  https://tavori.example.org");
       window->set_fixed_size(520, 470);
@@ -55,11 +56,11 @@ class ProgramShapedWindowTest : public ToolkitTest,
       confirm_target = bindings.confirm_target;
       status_text = bindings.status;
     } else {
-      app = std::make_unique<TavoriApp>(*window,
-                                        Facilities{*toolkit, std::make_shared<testing::FakeMouse>(),
-                                                   std::make_shared<testing::FakeKeyHook>(),
-                                                   std::make_shared<testing::FakeWait>()});
-      const TavoriAppTestAccess inside(*app);
+      app = std::make_unique<TavoriApp>(
+          *window, Facilities{*toolkit, std::make_shared<tavori::testing::FakeMouse>(),
+                              std::make_shared<tavori::testing::FakeKeyHook>(),
+                              std::make_shared<tavori::testing::FakeWait>()});
+      const tavori::testing::TavoriAppTestAccess inside(*app);
       delete_target = inside.delete_var();
       confirm_target = inside.confirm_var();
       status_text = inside.status_var();
@@ -304,4 +305,4 @@ TEST_F(ToolkitTest, AStackKeepsNaturalHeightsAndCutsOffOnlyAtTheBottom) {
 }
 
 }  // namespace
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 
 namespace {
 
@@ -80,4 +80,4 @@ void send_close_request(const std::string& display, std::uint32_t window) {
       xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr));
 }
 
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

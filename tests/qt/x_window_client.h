@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tavori::qt_test {
+namespace tavori::qt::testing {
 
 // What the window manager reads and sends, done by hand for a test.
 struct SizeLimits {
@@ -18,4 +18,4 @@ SizeLimits read_size_limits(const std::string& display, std::uint32_t window);
 // The WM_DELETE_WINDOW message a window manager sends for its close button.
 void send_close_request(const std::string& display, std::uint32_t window);
 
-}  // namespace tavori::qt_test
+}  // namespace tavori::qt::testing

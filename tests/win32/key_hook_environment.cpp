@@ -14,7 +14,7 @@
 #include "tests/win32/support/native_window.h"
 #include "tests/win32/support/synthetic_keys.h"
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 namespace {
 
 using win32::testing::pump_until;
@@ -128,4 +128,4 @@ std::unique_ptr<KeyHookEnvironment> make_key_hook_environment() {
   return std::make_unique<Win32KeyHookEnvironment>();
 }
 
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavori::win32 {
+namespace tavori::win32::testing {
 namespace {
 
 // Leaves measure 10 px per character of their text (or of their width in
@@ -110,4 +110,4 @@ TEST(LayoutPass, MarginsAreScaledForTheDisplay) {
 }
 
 }  // namespace
-}  // namespace tavori::win32
+}  // namespace tavori::win32::testing

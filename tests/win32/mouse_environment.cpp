@@ -9,7 +9,7 @@
 #include "tests/win32/support/click_log_window.h"
 #include "tests/win32/support/message_pump.h"
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 namespace {
 
 using win32::testing::ClickLogWindow;
@@ -65,4 +65,4 @@ std::unique_ptr<MouseEnvironment> make_mouse_environment() {
   return std::make_unique<Win32MouseEnvironment>();
 }
 
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

@@ -15,7 +15,7 @@
 #include "tests/win32/support/click_log_window.h"
 #include "tests/win32/support/message_pump.h"
 
-namespace tavori {
+namespace tavori::win32::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -55,4 +55,4 @@ TEST(MousePace, BackToBackClicksLandEachOnItsPixelInOrder) {
 }
 
 }  // namespace
-}  // namespace tavori
+}  // namespace tavori::win32::testing

@@ -12,7 +12,7 @@
 #include "tests/win32/support/host.h"
 #include "tests/win32/support/message_pump.h"
 
-namespace tavori {
+namespace tavori::win32::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -57,4 +57,4 @@ TEST_F(MouseTest, ClickIsThePrimaryButtonWhenButtonsAreSwapped) {
 }
 
 }  // namespace
-}  // namespace tavori
+}  // namespace tavori::win32::testing

@@ -10,7 +10,7 @@
 #include "tests/win32/support/message_pump.h"
 #include "tests/win32/support/native_window.h"
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 namespace {
 
 class Win32PosterEnvironment final : public PosterEnvironment {
@@ -35,4 +35,4 @@ std::unique_ptr<PosterEnvironment> make_poster_environment() {
   return std::make_unique<Win32PosterEnvironment>();
 }
 
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

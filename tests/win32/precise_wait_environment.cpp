@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 
 std::chrono::nanoseconds cpu_time_of_this_thread() {
   FILETIME created{};
@@ -16,4 +16,4 @@ std::chrono::nanoseconds cpu_time_of_this_thread() {
   return std::chrono::nanoseconds(100 * (hundred_ns(kernel) + hundred_ns(user)));
 }
 
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

@@ -11,7 +11,7 @@
 
 #include "platform/win32/waitable_timer.h"
 
-namespace tavori {
+namespace tavori::win32::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -51,4 +51,4 @@ TEST(WaitableTimer, EitherResolutionSleepsUntilTheDeadlineAndNotMuchLonger) {
 }
 
 }  // namespace
-}  // namespace tavori
+}  // namespace tavori::win32::testing

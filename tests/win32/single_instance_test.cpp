@@ -15,18 +15,11 @@
 #include "tests/win32/support/program_process.h"
 #include "tests/win32/support/synthetic_keys.h"
 
-namespace tavori::win32 {
+namespace tavori::win32::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using testing::children_of;
-using testing::ClickLogWindow;
-using testing::ProgramProcess;
-using testing::pump_for;
-using testing::pump_until;
-using testing::tap_key;
-using testing::text_of;
 
 // The other program's buttons, away from Tavori's window at the top left.
 constexpr RECT other_program{700, 560, 1200, 900};
@@ -103,4 +96,4 @@ TEST_F(SecondTavoriExe, BringsTheFirstWindowBackFromTheTaskbarToTheFront) {
 }
 
 }  // namespace
-}  // namespace tavori::win32
+}  // namespace tavori::win32::testing

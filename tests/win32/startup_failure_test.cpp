@@ -12,14 +12,10 @@
 #include "tests/win32/support/message_pump.h"
 #include "tests/win32/support/native_window.h"
 
-namespace tavori::win32 {
+namespace tavori::win32::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::children_of;
-using testing::class_of;
-using testing::pump_until;
-using testing::text_of;
 
 // The box of this process with that title, once it is up.
 HWND wait_for_box(const wchar_t* title) {
@@ -60,4 +56,4 @@ TEST(StartupFailure, ShowsTheReasonInAnErrorBoxTitledTavori) {
 }
 
 }  // namespace
-}  // namespace tavori::win32
+}  // namespace tavori::win32::testing

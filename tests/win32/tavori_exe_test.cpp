@@ -17,20 +17,11 @@
 #include "tests/win32/support/program_process.h"
 #include "tests/win32/support/synthetic_keys.h"
 
-namespace tavori::win32 {
+namespace tavori::win32::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using testing::children_of;
-using testing::class_of;
-using testing::ClickLogWindow;
-using testing::ProgramProcess;
-using testing::pump_for;
-using testing::pump_until;
-using testing::set_text_of;
-using testing::tap_key;
-using testing::text_of;
 
 // Where the other program's buttons are: well away from Tavori's window,
 // which Windows places near the top left.
@@ -284,4 +275,4 @@ TEST_F(TavoriExe, ClosingTheWindowDuringARunEndsTheProgramAtOnce) {
 }
 
 }  // namespace
-}  // namespace tavori::win32
+}  // namespace tavori::win32::testing

@@ -19,17 +19,10 @@
 #include "tests/win32/support/native_window.h"
 #include "tests/win32/support/test_window.h"
 
-namespace tavori::win32 {
+namespace tavori::win32::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::centre_of;
-using testing::children_of;
-using testing::class_of;
-using testing::pump_for;
-using testing::pump_until;
-using testing::rect_in_parent;
-using testing::text_of;
 
 LayoutNode node(NodeKind kind, std::string text = {}) {
   LayoutNode made;
@@ -89,7 +82,7 @@ class ControlsTest : public ::testing::Test {
     LayoutNode root = node(NodeKind::stack);
     root.children = {targets, settings, status_line, hint};
 
-    test.toolkit->set_theme("clam");
+    test.toolkit->set_theme(Theme::clam);
     test.window->set_fixed_size(520, 470);
     test.window->build(root);
     test.show();
@@ -394,4 +387,4 @@ TEST_F(ControlsTest, LabelsWithAColourDrawTheirTextInIt) {
 }
 
 }  // namespace
-}  // namespace tavori::win32
+}  // namespace tavori::win32::testing

@@ -19,17 +19,10 @@
 #include "tests/win32/support/native_window.h"
 #include "tests/win32/support/test_window.h"
 
-namespace tavori::win32 {
+namespace tavori::win32::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::children_of;
-using testing::class_of;
-using testing::find_thread_dialog;
-using testing::pump_for;
-using testing::pump_until;
-using testing::TestWindow;
-using testing::text_of;
 
 int scaled(HWND window, int pixels) {
   return MulDiv(pixels, GetDpiForWindow(window), 96);
@@ -96,21 +89,14 @@ TEST(MainWindow, FixedClientSizeWithoutSizingBorderOrMaximiseBox) {
   EXPECT_NE(style & WS_MINIMIZEBOX, 0);
 }
 
-TEST(Toolkit, KnowsTheClamThemeAndRefusesUnknownOnes) {
-  TestWindow test;
-  EXPECT_NO_THROW(test.toolkit->set_theme("clam"));
-  EXPECT_NO_THROW(test.toolkit->set_theme("default"));
-  EXPECT_THROW(test.toolkit->set_theme("aqua"), std::runtime_error);
-}
-
-TEST(Toolkit, ClamDrawsControlsInTheVisualStyleAndDefaultInTheClassicLook) {
+TEST(Toolkit, ClamDrawsControlsInTheVisualStyleAndStandardInTheClassicLook) {
   if (!IsThemeActive()) {
     GTEST_SKIP() << "this desktop has no visual style to draw with";
   }
   for (const bool clam : {true, false}) {
-    SCOPED_TRACE(clam ? "clam" : "default");
+    SCOPED_TRACE(clam ? "clam" : "standard");
     TestWindow test;
-    test.toolkit->set_theme(clam ? "clam" : "default");
+    test.toolkit->set_theme(clam ? Theme::clam : Theme::standard);
     test.window->build(one_button({}));
     const HWND button = children_of(test.handle()).at(0);
     EXPECT_EQ(GetWindowTheme(button) != nullptr, clam);
@@ -265,4 +251,4 @@ TEST(Toolkit, MessagesAreModalDialogsOwnedByTheWindowWithTheirKindsIcon) {
 }
 
 }  // namespace
-}  // namespace tavori::win32
+}  // namespace tavori::win32::testing

@@ -11,10 +11,8 @@
 #include "platform/win32/utf16.h"
 #include "tests/win32/support/program_process.h"
 
-namespace tavori::win32 {
+namespace tavori::win32::testing {
 namespace {
-
-using testing::windows_path;
 
 // The program's file, loaded for its resources only: nothing of it runs.
 class ResourceModule {
@@ -113,4 +111,4 @@ TEST(TavoriExeVersion, ManifestAndVersionResourceNameTheProjectsVersion) {
 }
 
 }  // namespace
-}  // namespace tavori::win32
+}  // namespace tavori::win32::testing

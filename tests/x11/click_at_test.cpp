@@ -9,8 +9,12 @@
 #include "tests/support/click_log.h"
 #include "tests/x11/private_display_test.h"
 
-namespace tavori::testing {
+namespace tavori::x11::testing {
 namespace {
+
+using tavori::testing::ButtonEvent;
+using tavori::testing::ClickLogger;
+using tavori::testing::XvfbServer;
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -85,4 +89,4 @@ TEST_F(ClickAtTest, AMappingChangedBetweenClicksIsFollowed) {
 }
 
 }  // namespace
-}  // namespace tavori::testing
+}  // namespace tavori::x11::testing

@@ -11,8 +11,12 @@
 #include "tests/support/child_process.h"
 #include "tests/support/xvfb_server.h"
 
-namespace tavori::testing {
+namespace tavori::x11::testing {
 namespace {
+
+using tavori::testing::ChildOptions;
+using tavori::testing::ChildProcess;
+using tavori::testing::XvfbServer;
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -45,4 +49,4 @@ INSTANTIATE_TEST_SUITE_P(WhileMovingOrListening, DisplayLossTest,
                          ::testing::Values("mouse", "hook"));
 
 }  // namespace
-}  // namespace tavori::testing
+}  // namespace tavori::x11::testing

@@ -10,7 +10,7 @@
 #include "platform/x11/errors.h"
 #include "tests/x11/private_display_test.h"
 
-namespace tavori::testing {
+namespace tavori::x11::testing {
 namespace {
 
 // A window id no client created: destroying it is a BadWindow error.
@@ -38,4 +38,4 @@ TEST_F(PrivateDisplayTest, AnErrorOutsideAnyTrapDoesNotEndTheProcess) {
 }
 
 }  // namespace
-}  // namespace tavori::testing
+}  // namespace tavori::x11::testing

@@ -10,7 +10,7 @@
 #include "platform/mouse.h"
 #include "tests/x11/private_display_test.h"
 
-namespace tavori::testing {
+namespace tavori::x11::testing {
 namespace {
 
 class FailSafeTest : public PrivateDisplayMouseTest {
@@ -95,4 +95,4 @@ TEST_F(FailSafeWithoutRandrTest, TheScreensCornersStop) {
 }
 
 }  // namespace
-}  // namespace tavori::testing
+}  // namespace tavori::x11::testing

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavori::x11 {
+namespace tavori::x11::testing {
 namespace {
 
 using std::chrono::milliseconds;
@@ -68,4 +68,4 @@ TEST(HeldHotkeyRepeat, AfterFallingBehindItGoesOnAtTheIntervalWithoutABurst) {
 }
 
 }  // namespace
-}  // namespace tavori::x11
+}  // namespace tavori::x11::testing

@@ -17,7 +17,7 @@
 #include "platform/x11/instance_selection.h"
 #include "tests/x11/private_display_test.h"
 
-namespace tavori::testing {
+namespace tavori::x11::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -112,4 +112,4 @@ TEST_F(BringForwardTest, WithNoWindowAnnouncedALaterStartWaitsOnlyItsPatience) {
 }
 
 }  // namespace
-}  // namespace tavori::testing
+}  // namespace tavori::x11::testing

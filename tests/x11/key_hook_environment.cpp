@@ -15,7 +15,7 @@
 #include "tests/contracts/key_hook_environment.h"
 #include "tests/x11/process_threads.h"
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -122,14 +122,14 @@ class X11KeyHookEnvironment final : public KeyHookEnvironment {
     return true;
   }
 
-  std::set<std::string> thread_ids() override { return testing::process_thread_ids(); }
+  std::set<std::string> thread_ids() override { return x11::testing::process_thread_ids(); }
 
   std::unique_ptr<FocusedWindow> open_focused_window() override {
     return std::make_unique<X11FocusedWindow>();
   }
 
  private:
-  testing::PrivateDisplay display_;
+  x11::testing::PrivateDisplay display_;
 };
 
 }  // namespace
@@ -138,4 +138,4 @@ std::unique_ptr<KeyHookEnvironment> make_key_hook_environment() {
   return std::make_unique<X11KeyHookEnvironment>();
 }
 
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

@@ -22,7 +22,7 @@
 #include "tests/x11/private_display_test.h"
 #include "tests/x11/process_threads.h"
 
-namespace tavori::testing {
+namespace tavori::x11::testing {
 namespace {
 
 using std::chrono::milliseconds;
@@ -197,4 +197,4 @@ TEST(KeyHookWithoutDisplay, StartSaysTheDisplayIsMissing) {
 }
 
 }  // namespace
-}  // namespace tavori::testing
+}  // namespace tavori::x11::testing

@@ -6,12 +6,12 @@
 #include "tests/support/click_log.h"
 #include "tests/x11/private_display.h"
 
-namespace tavori::contract {
+namespace tavori::testing::contract {
 namespace {
 
 using testing::ClickLogger;
-using testing::PrivateDisplay;
 using testing::XvfbServer;
+using x11::testing::PrivateDisplay;
 
 class X11ClickFixture final : public ClickFixture {
  public:
@@ -53,4 +53,4 @@ std::unique_ptr<MouseEnvironment> make_mouse_environment() {
   return std::make_unique<X11MouseEnvironment>();
 }
 
-}  // namespace tavori::contract
+}  // namespace tavori::testing::contract

@@ -14,8 +14,12 @@
 #include "tests/support/click_log.h"
 #include "tests/x11/private_display_test.h"
 
-namespace tavori::testing {
+namespace tavori::x11::testing {
 namespace {
+
+using tavori::testing::ButtonEvent;
+using tavori::testing::ClickLogger;
+using tavori::testing::XvfbServer;
 
 using std::chrono::seconds;
 
@@ -137,4 +141,4 @@ TEST(MouseWithoutDisplay, MakeMouseSaysWhichDisplayCouldNotBeReached) {
 }
 
 }  // namespace
-}  // namespace tavori::testing
+}  // namespace tavori::x11::testing

@@ -6,7 +6,10 @@
 
 #include "tests/support/child_process.h"
 
-namespace tavori::testing {
+namespace tavori::x11::testing {
+
+using tavori::testing::run_command;
+using tavori::testing::XvfbServer;
 
 PrivateDisplay::PrivateDisplay(const std::vector<std::string>& xvfb_arguments)
     : server_(std::make_unique<XvfbServer>(xvfb_arguments)) {
@@ -49,4 +52,4 @@ ScreenPos PrivateDisplay::pointer() {
   return {x, y};
 }
 
-}  // namespace tavori::testing
+}  // namespace tavori::x11::testing

@@ -12,15 +12,15 @@
 #include "platform/mouse.h"
 #include "tests/support/xvfb_server.h"
 
-namespace tavori::testing {
+namespace tavori::x11::testing {
 
 // An X server of the test's own (1280x800) with DISPLAY pointing at it while
 // the object lives, and a connection of the test's own for setting the scene
 // and looking at the result.
 class PrivateDisplay {
  public:
-  static constexpr int right_edge = XvfbServer::screen_width - 1;
-  static constexpr int bottom_edge = XvfbServer::screen_height - 1;
+  static constexpr int right_edge = tavori::testing::XvfbServer::screen_width - 1;
+  static constexpr int bottom_edge = tavori::testing::XvfbServer::screen_height - 1;
 
   // `xvfb_arguments` go to Xvfb as they are. Throws std::runtime_error when
   // the server or the connection does not come up.
@@ -39,8 +39,8 @@ class PrivateDisplay {
   ScreenPos pointer();
 
  private:
-  std::unique_ptr<XvfbServer> server_;
+  std::unique_ptr<tavori::testing::XvfbServer> server_;
   Display* connection_ = nullptr;
 };
 
-}  // namespace tavori::testing
+}  // namespace tavori::x11::testing

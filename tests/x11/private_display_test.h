@@ -9,7 +9,7 @@
 
 #include "tests/contracts/printing.h"
 
-namespace tavori::testing {
+namespace tavori::x11::testing {
 
 // Every test gets an X server of its own (1280x800) with DISPLAY pointing at
 // it, and a connection of the test's own in `display_`.
@@ -54,4 +54,4 @@ class PrivateDisplayMouseTest : public PrivateDisplayTest {
   std::shared_ptr<Mouse> mouse_;
 };
 
-}  // namespace tavori::testing
+}  // namespace tavori::x11::testing
