@@ -56,6 +56,9 @@ class SettingsStore {
   long long read_integer(Setting setting) const;
   // Seconds, at least the lower bound. Throws SettingError.
   double read_seconds(Setting setting) const;
+  // Reads every setting as the run reads it, in the window's order, and
+  // throws the first one's SettingError. Returns the countdown.
+  long long read_all_for_run() const;
 
   void set_delete_target(ScreenPos pos);
   void set_confirm_target(ScreenPos pos);
@@ -152,6 +155,8 @@ class TavoriApp {
   std::shared_ptr<BoundText>& setting_var(Setting setting);
   void record_delete(ScreenPos pos);
   void record_confirm(ScreenPos pos);
+  // The countdown, or nothing when a setting cannot be read (the user is told why).
+  std::optional<long long> read_settings_for_run();
   void count_down(long long remaining);
   void launch_worker();
   void end_run(const std::string& final_status);
