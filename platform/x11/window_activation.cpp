@@ -45,15 +45,11 @@ void ask_window_manager_to_activate(Display* display, ::Window root, ::Window wi
 // The root of the screen the window is on, which need not be the screen this
 // connection was opened on: a start on another screen of the display finds it.
 ::Window root_of(Display* display, ::Window window) {
-  ::Window root = DefaultRootWindow(display);
-  int x = 0;
-  int y = 0;
-  unsigned width = 0;
-  unsigned height = 0;
-  unsigned border = 0;
-  unsigned depth = 0;
-  XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
-  return root;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0) {
+    return DefaultRootWindow(display);  // gone: the request that follows fails harmlessly
+  }
+  return attributes.root;
 }
 
 }  // namespace

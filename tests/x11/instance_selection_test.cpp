@@ -6,6 +6,7 @@
 // GoogleTest before Xlib: Xlib's macros (None, Bool, Status) would break it.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
@@ -170,6 +171,38 @@ TEST_F(TwoScreenTest, ACopyOnOneScreenKeepsAStartOnTheOtherFromRunning) {
   EXPECT_EQ(x11::bring_running_instance_forward(2s), ForwardOutcome::brought_forward);
   setenv("DISPLAY", display_name.c_str(), 1);
   EXPECT_TRUE(viewable(window));
+}
+
+// The window manager of the first copy's screen is the one to ask, not one
+// of the screen the later start was made on.
+TEST_F(TwoScreenTest, AStartOnTheOtherScreenAsksTheWindowManagerOfTheWindowsScreen) {
+  const Window root = RootWindow(display_, 0);
+  const Window check = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom check_atom = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  for (Window named_on : {check, root}) {
+    XChangeProperty(display_, named_on, check_atom, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&check), 1);
+  }
+  XSelectInput(display_, root, SubstructureRedirectMask);
+  const std::string display_name = std::getenv("DISPLAY");
+  auto holder = InstanceSelection::take();
+  ASSERT_NE(holder, nullptr);
+  const Window window = hidden_window();
+  holder->announce_window(window);
+  ServingThread serving(*holder);
+
+  setenv("DISPLAY", (display_name + ".1").c_str(), 1);
+  EXPECT_EQ(x11::bring_running_instance_forward(2s), ForwardOutcome::brought_forward);
+  setenv("DISPLAY", display_name.c_str(), 1);
+  XSync(display_, False);
+  bool asked = false;
+  while (!asked && XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    asked = event.type == ClientMessage && event.xclient.window == window &&
+            event.xclient.message_type == XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+  }
+  EXPECT_TRUE(asked) << "no _NET_ACTIVE_WINDOW request on the window's root";
 }
 
 // A client that sets itself as the owner (by mistake or on purpose) would
