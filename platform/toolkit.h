@@ -13,8 +13,10 @@ enum class MessageKind { info, warning, error };
 
 // How long a second start waits for a first copy that is itself just starting
 // to show its window, and then again for that copy to answer, before it tells
-// the user that the copy does not respond.
-inline constexpr std::chrono::milliseconds first_window_patience{800};
+// the user that the copy does not respond. A copy that runs answers within
+// milliseconds; the time is for one still starting on a busy machine, which
+// must not be taken for a hung one.
+inline constexpr std::chrono::milliseconds first_window_patience{2000};
 
 // What came of making this copy the one Tavori of the desktop session.
 enum class InstanceClaim {

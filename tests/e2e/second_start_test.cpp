@@ -136,10 +136,10 @@ TEST_F(SecondStartTest, AStartBesideAStoppedCopyTellsTheUserAndEndsWithAFailure)
 
   const auto started = Clock::now();
   auto second = start_tavori();
-  EXPECT_TRUE(wait_for_output(*second, "Tavori 已在运行，但没有响应"));
+  EXPECT_TRUE(wait_for_output(*second, "Tavori 已在运行，但没有响应", 15s));
   const auto box = wait_for_window("^Tavori$");
   ASSERT_TRUE(box) << "no message box";
-  EXPECT_LT(Clock::now() - started, 5s) << "the wait for the first copy is bounded";
+  EXPECT_LT(Clock::now() - started, 15s) << "the wait for the first copy is bounded";
   EXPECT_FALSE(second->wait(0ms)) << "ended before the user read the box";
   ASSERT_EQ(run_command({SEND_CLOSE_REQUEST_PATH, *box}, 5s, on_display()), 0);
   ASSERT_NO_FATAL_FAILURE(expect_exit_code(*second, 1, 5s));

@@ -105,9 +105,9 @@ TEST(UnansweringFirstCopy, ASecondStartSaysSoInABoxAndEndsWithAFailure) {
 
     const auto started = Clock::now();
     ProgramProcess second{TAVORI_EXE_PATH};
-    const HWND box = wait_for_box_of_another_process(first_process, 15s);
+    const HWND box = wait_for_box_of_another_process(first_process, 20s);
     ASSERT_NE(box, nullptr) << "no message box from the second copy";
-    EXPECT_LT(Clock::now() - started, 10s) << "the wait for the first copy is bounded";
+    EXPECT_LT(Clock::now() - started, 15s) << "the wait for the first copy is bounded";
     EXPECT_TRUE(shows_text_starting(box, L"Tavori 已在运行，但没有响应"));
     EXPECT_FALSE(second.wait_for_exit(0ms).has_value()) << "ended before the user read the box";
     PostMessageW(box, WM_COMMAND, IDOK, 0);
