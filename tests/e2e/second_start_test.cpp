@@ -51,10 +51,13 @@ class SecondStartTest : public ::testing::Test {
                                           on_display(screen));
   }
 
-  // A shown window whose whole name matches `name`, on any screen.
+  // A shown window whose name matches `name`, on any screen. xdotool's
+  // standard output alone: it warns on its standard error about windows that
+  // vanish while it looks.
   std::optional<std::string> wait_for_window(const std::string& name) const {
-    ChildProcess search({"xdotool", "search", "--sync", "--onlyvisible", "--name", name},
-                        on_display());
+    ChildProcess::Options options = on_display();
+    options.merge_stderr = false;
+    ChildProcess search({"xdotool", "search", "--sync", "--onlyvisible", "--name", name}, options);
     return search.read_line(10s);
   }
 

@@ -75,10 +75,18 @@ class SingleInstanceTest : public ::testing::Test {
     return std::make_unique<ChildProcess>(std::vector<std::string>{TAVORI_PATH}, on_display());
   }
 
+  // xdotool's standard output alone: it warns on its standard error about
+  // windows that vanish while it looks, as those of copies that end do.
+  ChildProcess::Options for_search() const {
+    ChildProcess::Options options = on_display();
+    options.merge_stderr = false;
+    return options;
+  }
+
   // The id of Tavori's shown window, once there is one.
   std::optional<::Window> wait_for_tavori_window() const {
     ChildProcess search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavori"},
-                        on_display());
+                        for_search());
     const auto line = search.read_line(10s);
     if (!line) {
       return std::nullopt;
@@ -87,7 +95,7 @@ class SingleInstanceTest : public ::testing::Test {
   }
 
   size_t shown_tavori_windows() const {
-    ChildProcess search({"xdotool", "search", "--onlyvisible", "--name", "^Tavori"}, on_display());
+    ChildProcess search({"xdotool", "search", "--onlyvisible", "--name", "^Tavori"}, for_search());
     size_t count = 0;
     while (search.read_line(2s)) {
       ++count;
