@@ -43,7 +43,7 @@ testing::ChildProcess::Options BenchDesktop::on_display() const {
 }
 
 void BenchDesktop::start_tavori(const std::string& program) {
-  // A copy still running would turn the new start away (one Tavori per screen).
+  // A copy still running would turn the new start away (one Tavori per display).
   tavori_.reset();
   started_at_us_ = monotonic_us();
   tavori_ =
