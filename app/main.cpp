@@ -39,8 +39,21 @@ int main(int argc, char** argv) {
     auto toolkit = make_toolkit(argc, argv);
     // Two copies would both record and both click: every round would run twice.
     // The check comes before anything starts a key hook.
-    if (!toolkit->take_single_instance()) {
-      end_process(EXIT_SUCCESS);  // the running copy's window is in front now
+    switch (toolkit->take_single_instance()) {
+      case InstanceClaim::this_copy:
+        break;
+      case InstanceClaim::other_brought_forward:
+        // Someone who started this from a terminal learns why no window came.
+        std::fprintf(stderr,
+                     "tavori: Tavori 已在运行，已将它的窗口调到前面。/ Tavori is already running; "
+                     "its window has been brought to the front.\n");
+        end_process(EXIT_SUCCESS);
+      case InstanceClaim::other_not_answering:
+        report_before_exit(
+            "Tavori 已在运行，但没有响应，无法将它的窗口调到前面。请等它恢复，或结束它后再启动。",
+            "Tavori is already running but does not respond, so its window cannot be brought "
+            "to the front. Wait for it to recover, or end it and start Tavori again.");
+        end_process(EXIT_FAILURE);
     }
     auto root = toolkit->create_window();
     try {

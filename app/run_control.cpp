@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "app/run_shared.h"
 #include "app/tavori_app.h"
@@ -29,23 +30,34 @@ void TavoriApp::start() {
   if (!_check_ready()) {
     return;
   }
-  long long countdown = 0;
-  try {
-    countdown = shared_->store.read_integer(Setting::countdown);
-  } catch (const std::exception& error) {
-    // The request ends here and the program stays idle; the user reads why.
-    std::fprintf(stderr, "tavori: %s\n", error.what());
-    show_error(error);
+  const std::optional<long long> countdown = read_settings_for_run();
+  if (!countdown) {
     return;
   }
-  if (countdown <= 0) {
+  if (*countdown <= 0) {
     launch_worker();
     return;
   }
   phase_ = RunPhase::counting_down;
-  _status("倒计时 " + std::to_string(countdown) + " 秒后开始…把窗口切到目标软件");
+  _status("倒计时 " + std::to_string(*countdown) + " 秒后开始…把窗口切到目标软件");
   root.repaint_now();
-  count_down(countdown);
+  count_down(*countdown);
+}
+
+// Every setting is read before the countdown and again before the worker
+// starts: a text that is no number stops the run before its first click,
+// not after it. The worker still reads each one when it uses it, so an edit
+// made during the run applies from its next read.
+std::optional<long long> TavoriApp::read_settings_for_run() {
+  try {
+    return shared_->store.read_all_for_run();
+  } catch (const std::exception& error) {
+    // The request ends here and the program stays idle; the user reads why.
+    std::fprintf(stderr, "tavori: %s\n", error.what());
+    phase_ = RunPhase::idle;
+    show_error(error);
+    return std::nullopt;
+  }
 }
 
 // One count a second on a UI timer, so the window stays responsive and a
@@ -58,7 +70,10 @@ void TavoriApp::count_down(long long remaining) {
       count_down(remaining - 1);
       return;
     }
-    launch_worker();
+    // A field may have been edited while the count ran.
+    if (read_settings_for_run()) {
+      launch_worker();
+    }
   });
 }
 

@@ -118,6 +118,20 @@ double SettingsStore::read_seconds(Setting setting) const {
   return seconds > setting_info(setting).lower_bound ? seconds : setting_info(setting).lower_bound;
 }
 
+long long SettingsStore::read_all_for_run() const {
+  long long countdown = 0;
+  for (Setting setting : all_settings) {
+    if (!setting_info(setting).is_integer) {
+      read_seconds(setting);
+    } else if (setting == Setting::countdown) {
+      countdown = read_integer(setting);
+    } else {
+      read_integer(setting);
+    }
+  }
+  return countdown;
+}
+
 void SettingsStore::set_delete_target(ScreenPos pos) {
   std::lock_guard lock(mutex_);
   delete_target_ = pos;

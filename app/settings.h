@@ -45,6 +45,9 @@ class SettingsStore {
   long long read_integer(Setting setting) const;
   // Seconds, at least the lower bound. Throws SettingError.
   double read_seconds(Setting setting) const;
+  // Reads every setting as the run reads it, in the window's order, and
+  // throws the first one's SettingError. Returns the countdown.
+  long long read_all_for_run() const;
 
   void set_delete_target(ScreenPos pos);
   void set_confirm_target(ScreenPos pos);

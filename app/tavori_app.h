@@ -96,6 +96,8 @@ class TavoriApp {
   std::shared_ptr<BoundText>& setting_var(Setting setting);
   void record_delete(ScreenPos pos);
   void record_confirm(ScreenPos pos);
+  // The countdown, or nothing when a setting cannot be read (the user is told why).
+  std::optional<long long> read_settings_for_run();
   void count_down(long long remaining);
   void launch_worker();
   void end_run(const std::string& final_status);

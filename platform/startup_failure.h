@@ -10,4 +10,10 @@ namespace tavori {
 // desktop session keeps in its log for programs started from a menu.
 void report_startup_failure(const std::string& message);
 
+// Tells the user something they must know although this copy ends without a
+// window of its own: in a message box in the program's language (there is a
+// desktop to show it on), and on the standard error stream in both languages,
+// on one line.
+void report_before_exit(const std::string& chinese, const std::string& english);
+
 }  // namespace tavori

@@ -12,8 +12,18 @@ namespace tavori {
 enum class MessageKind { info, warning, error };
 
 // How long a second start waits for a first copy that is itself just starting
-// to show its window, before it gives up bringing that window forward.
-inline constexpr std::chrono::milliseconds first_window_patience{800};
+// to show its window, and then again for that copy to answer, before it tells
+// the user that the copy does not respond. A copy that runs answers within
+// milliseconds; the time is for one still starting on a busy machine, which
+// must not be taken for a hung one.
+inline constexpr std::chrono::milliseconds first_window_patience{2000};
+
+// What came of making this copy the one Tavori of the desktop session.
+enum class InstanceClaim {
+  this_copy,              // run on
+  other_brought_forward,  // another copy runs; its window is in front now
+  other_not_answering,    // another copy runs but does not answer (stopped, hung)
+};
 
 // Runs calls on the UI thread in the order they were posted, from any thread.
 // Shared with background threads so it outlives the window: once the event loop
@@ -59,9 +69,9 @@ class Toolkit {
   // Runs until the window is destroyed.
   virtual void run() = 0;
   // Makes this copy the one Tavori of the desktop session, so that only one
-  // acts on the hotkeys. When another copy already is, brings its window to
-  // the front and returns false: this copy must then end without a key hook.
-  virtual bool take_single_instance() = 0;
+  // acts on the hotkeys. When another copy already is, asks it to answer and
+  // brings its window to the front: this copy must then end without a key hook.
+  virtual InstanceClaim take_single_instance() = 0;
 };
 
 // Connects to the desktop; throws std::runtime_error with a message for the

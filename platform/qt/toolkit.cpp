@@ -26,6 +26,7 @@ QtToolkit::QtToolkit(int& argc, char** argv)
 }
 
 QtToolkit::~QtToolkit() {
+  instance_watch_.reset();
   poster_->close();
   // Windows the program still holds become empty shells: their pointers clear.
   loop_->delete_windows();
@@ -61,13 +62,35 @@ void QtToolkit::run() {
   poster_->close();
 }
 
-bool QtToolkit::take_single_instance() {
-  instance_ = x11::InstanceSelection::take();
-  if (!instance_) {
-    x11::bring_running_instance_forward(first_window_patience);
-    return false;
+InstanceClaim QtToolkit::take_single_instance() {
+  // A holder that ends while this start looks at it frees the place: try
+  // again, a few times, rather than end with no copy running.
+  constexpr int attempts = 3;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    instance_ = x11::InstanceSelection::take();
+    if (instance_) {
+      serve_instance_selection();
+      return InstanceClaim::this_copy;
+    }
+    switch (x11::bring_running_instance_forward(first_window_patience)) {
+      case x11::ForwardOutcome::brought_forward:
+        return InstanceClaim::other_brought_forward;
+      case x11::ForwardOutcome::not_answering:
+        return InstanceClaim::other_not_answering;
+      case x11::ForwardOutcome::nobody_holds:
+        break;
+    }
   }
-  return true;
+  return InstanceClaim::other_not_answering;
+}
+
+// The selection's connection is read on the UI thread whenever it has
+// something, so a later start's question is answered while the window is.
+void QtToolkit::serve_instance_selection() {
+  instance_watch_ =
+      std::make_unique<QSocketNotifier>(instance_->connection_number(), QSocketNotifier::Read);
+  QObject::connect(instance_watch_.get(), &QSocketNotifier::activated, ui_context_.get(),
+                   [this] { run_guarded([this] { instance_->serve(); }); });
 }
 
 // Later starts bring this window forward. Only an X11 window has an id they
@@ -79,6 +102,9 @@ void QtToolkit::announce_main_window() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (dynamic_cast<RootWidget*>(window) != nullptr && window->isVisible()) {
       instance_->announce_window(window->winId());
+      // Xlib may have read a question into its queue while it waited on a
+      // reply, where the notifier does not see it.
+      instance_->serve();
       return;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QSocketNotifier>
 #include <memory>
 
 #include "platform/qt/event_loop.h"
@@ -23,7 +24,7 @@ class QtToolkit final : public Toolkit {
   void after(std::chrono::milliseconds delay, std::function<void()> call) override;
   // The toolkit serves one run; posting ends with it.
   void run() override;
-  bool take_single_instance() override;
+  InstanceClaim take_single_instance() override;
 
  private:
   std::unique_ptr<QApplication> application_;
@@ -31,8 +32,10 @@ class QtToolkit final : public Toolkit {
   std::shared_ptr<UiPoster> poster_;
   std::shared_ptr<EventLoop> loop_;
   std::unique_ptr<x11::InstanceSelection> instance_;  // held for the program's life
+  std::unique_ptr<QSocketNotifier> instance_watch_;   // serves its connection
 
   void announce_main_window();
+  void serve_instance_selection();
 };
 
 }  // namespace tavori::qt

@@ -23,6 +23,14 @@ HWND wait_for_window(const wchar_t* window_class, std::chrono::milliseconds pati
   }
 }
 
+// The window's thread handles a message sent to it only when it runs its
+// message loop: a copy that is suspended or busy lets the wait run out.
+bool answers(HWND window, std::chrono::milliseconds patience) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                             static_cast<UINT>(patience.count()), &result) != 0;
+}
+
 }  // namespace
 
 std::unique_ptr<InstanceMutex> InstanceMutex::take() {
@@ -51,7 +59,7 @@ InstanceMutex::~InstanceMutex() {
 bool bring_running_instance_forward(const wchar_t* window_class,
                                     std::chrono::milliseconds patience) {
   HWND window = wait_for_window(window_class, patience);
-  if (window == nullptr) {
+  if (window == nullptr || !answers(window, patience)) {
     return false;
   }
   if (IsIconic(window)) {

@@ -27,8 +27,9 @@ class InstanceMutex {
 
 // Brings the running copy's window, the first of `window_class`, to the
 // front, restored if minimised, or its open dialog if it shows one. A copy
-// still starting up is given `patience` to create its window. Returns whether
-// there was a window to bring forward.
+// still starting up is given `patience` to create its window, and then
+// `patience` to answer a message: one that is suspended or hung does not, and
+// nothing is brought forward. Returns whether the window answered and came.
 bool bring_running_instance_forward(const wchar_t* window_class,
                                     std::chrono::milliseconds patience);
 

@@ -8,13 +8,25 @@
 
 namespace tavori {
 
+namespace {
+
 // tavori.exe is a GUI program: nobody reads its standard error unless a
 // console or a test redirected it, so the message box is what the user sees.
-void report_startup_failure(const std::string& message) {
-  std::fprintf(stderr, "tavori: %s\n", message.c_str());
+void tell(const std::string& line, const std::string& box_text, UINT icon) {
+  std::fprintf(stderr, "tavori: %s\n", line.c_str());
   std::fflush(stderr);
-  MessageBoxW(nullptr, win32::to_utf16(message).c_str(), L"Tavori",
-              MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  MessageBoxW(nullptr, win32::to_utf16(box_text).c_str(), L"Tavori",
+              MB_OK | icon | MB_SETFOREGROUND);
+}
+
+}  // namespace
+
+void report_startup_failure(const std::string& message) {
+  tell(message, message, MB_ICONERROR);
+}
+
+void report_before_exit(const std::string& chinese, const std::string& english) {
+  tell(chinese + " / " + english, chinese, MB_ICONWARNING);
 }
 
 }  // namespace tavori

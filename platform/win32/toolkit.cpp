@@ -76,13 +76,14 @@ class Win32Toolkit final : public Toolkit {
     timers_.emplace(id, std::move(call));
   }
 
-  bool take_single_instance() override {
+  InstanceClaim take_single_instance() override {
     instance_ = InstanceMutex::take();
-    if (!instance_) {
-      bring_running_instance_forward(MainWindow::class_name, first_window_patience);
-      return false;
+    if (instance_) {
+      return InstanceClaim::this_copy;
     }
-    return true;
+    return bring_running_instance_forward(MainWindow::class_name, first_window_patience)
+               ? InstanceClaim::other_brought_forward
+               : InstanceClaim::other_not_answering;
   }
 
   void run() override {

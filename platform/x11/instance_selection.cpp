@@ -21,8 +21,13 @@ constexpr std::string_view unable_to = "确认 Tavori 是否已在运行";
 using Clock = std::chrono::steady_clock;
 
 Atom selection_atom(Display* display) {
-  const std::string name = "_TAVORI_S" + std::to_string(DefaultScreen(display));
-  return XInternAtom(display, name.c_str(), False);
+  return XInternAtom(display, "_TAVORI_INSTANCE", False);
+}
+
+// The conversion a later start asks for: the holder answers it with its main
+// window, which proves that it is alive.
+Atom answer_target_atom(Display* display) {
+  return XInternAtom(display, "_TAVORI_ANSWER", False);
 }
 
 // Where the holder keeps the id of its main window.
@@ -85,11 +90,53 @@ std::optional<::Window> wait_for_announced_window(Display* display, ::Window hol
   }
 }
 
+// Replies to a later start's conversion request: for the answer this program
+// asks for, the main window (none yet on a holder still starting, or on a Qt
+// platform other than X11); a refusal for any other target.
+void answer(Display* display, const XSelectionRequestEvent& request,
+            std::optional<::Window> main_window) {
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = request.requestor;
+  reply.xselection.selection = request.selection;
+  reply.xselection.target = request.target;
+  reply.xselection.time = request.time;
+  reply.xselection.property = None;
+  XErrorTrap trap(display);  // the requestor may already be gone
+  if (request.target == answer_target_atom(display) && request.property != None) {
+    const long id = main_window ? static_cast<long>(*main_window) : 0;
+    XChangeProperty(display, request.requestor, request.property, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&id), main_window ? 1 : 0);
+    reply.xselection.property = request.property;
+  }
+  XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+  XSync(display, False);
+}
+
+// A holder that is stopped or hung still owns the selection and its window
+// still exists, but it answers nothing: that tells it apart from one that will
+// come forward and respond.
+bool holder_answers(Display* display, ::Window own_window, Time now,
+                    std::chrono::milliseconds patience) {
+  const Atom answer = answer_target_atom(display);
+  XConvertSelection(display, selection_atom(display), answer, answer, own_window, now);
+  const auto deadline = Clock::now() + patience;
+  while (wait_for_event(display, deadline)) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == SelectionNotify && event.xselection.requestor == own_window) {
+      return event.xselection.property != None;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 struct InstanceSelection::Holder {
   DisplayPtr display;
   ::Window owner;
+  std::optional<::Window> main_window;
 };
 
 std::unique_ptr<InstanceSelection> InstanceSelection::take() {
@@ -98,7 +145,6 @@ std::unique_ptr<InstanceSelection> InstanceSelection::take() {
   const Atom selection = selection_atom(x);
   const ::Window owner = create_hidden_window(x);
   const Time now = server_time(x, owner);
-  XSelectInput(x, owner, NoEventMask);  // nothing reads this connection from now on
   // Look and take with every other client held off, so that of two copies
   // started together only one finds the selection free.
   XGrabServer(x);
@@ -113,7 +159,7 @@ std::unique_ptr<InstanceSelection> InstanceSelection::take() {
     return nullptr;
   }
   return std::unique_ptr<InstanceSelection>(
-      new InstanceSelection(std::make_unique<Holder>(Holder{std::move(display), owner})));
+      new InstanceSelection(std::make_unique<Holder>(Holder{std::move(display), owner, {}})));
 }
 
 InstanceSelection::InstanceSelection(std::unique_ptr<Holder> holder) : holder_(std::move(holder)) {}
@@ -122,27 +168,57 @@ InstanceSelection::~InstanceSelection() = default;
 
 void InstanceSelection::announce_window(unsigned long window) {
   Display* x = holder_->display.get();
+  holder_->main_window = window;
   const long id = static_cast<long>(window);  // Xlib takes format 32 as longs
   XChangeProperty(x, holder_->owner, main_window_atom(x), XA_WINDOW, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&id), 1);
   XFlush(x);
 }
 
-bool bring_running_instance_forward(std::chrono::milliseconds patience) {
+int InstanceSelection::connection_number() const {
+  return ConnectionNumber(holder_->display.get());
+}
+
+void InstanceSelection::serve() {
+  Display* x = holder_->display.get();
+  // On a connection the server has closed, Xlib's lost-connection handler
+  // ends the process here.
+  while (XPending(x) > 0) {
+    XEvent event;
+    XNextEvent(x, &event);
+    if (event.type == SelectionRequest) {
+      answer(x, event.xselectionrequest, holder_->main_window);
+    } else if (event.type == SelectionClear) {
+      XSetSelectionOwner(x, selection_atom(x), holder_->owner, server_time(x, holder_->owner));
+      XFlush(x);
+    }
+  }
+}
+
+ForwardOutcome bring_running_instance_forward(std::chrono::milliseconds patience) {
   DisplayPtr display = open_display(unable_to);
   Display* x = display.get();
   XErrorTrap trap(x);  // the running copy may end while we look
-  const ::Window holder = XGetSelectionOwner(x, selection_atom(x));
+  const Atom selection = selection_atom(x);
+  const ::Window holder = XGetSelectionOwner(x, selection);
   if (holder == None) {
-    return false;
+    return ForwardOutcome::nobody_holds;
   }
   const auto window = wait_for_announced_window(x, holder, patience);
-  if (!window) {
-    return false;
+  const ::Window own_window = create_hidden_window(x);
+  const Time now = server_time(x, own_window);
+  if (!holder_answers(x, own_window, now, patience)) {
+    XSync(x, False);
+    return XGetSelectionOwner(x, selection) == None ? ForwardOutcome::nobody_holds
+                                                    : ForwardOutcome::not_answering;
   }
-  activate_window(x, *window, server_time(x, create_hidden_window(x)));
+  if (!window) {
+    // Alive, with a window no X client can raise (another Qt platform).
+    return ForwardOutcome::brought_forward;
+  }
+  activate_window(x, *window, now);
   XSync(x, False);
-  return trap.first_error() == 0;
+  return trap.first_error() == 0 ? ForwardOutcome::brought_forward : ForwardOutcome::nobody_holds;
 }
 
 }  // namespace tavori::x11

@@ -5,16 +5,19 @@
 
 namespace tavori::x11 {
 
-// The place of the one running Tavori on an X screen: the selection
-// "_TAVORI_S<screen>", held the way window managers hold theirs, by a small
-// unmapped window on a connection of its own. The X server frees it when that
-// connection closes, so a copy that ends or crashes makes room for the next.
+// The place of the one running Tavori on an X display: the selection
+// "_TAVORI_INSTANCE", held the way window managers hold theirs, by a small
+// unmapped window on a connection of its own. One per display, not per
+// screen: the screens of a display share its pointer and keyboard, so two
+// copies on two screens would both act on every hotkey and click twice. The
+// X server frees the selection when that connection closes, so a copy that
+// ends or crashes makes room for the next.
 // No Xlib in this header: the Qt toolkit includes it.
 class InstanceSelection {
  public:
-  // Takes the selection of DISPLAY's default screen, or returns nothing when
-  // another client holds it. Of copies started at the same moment exactly one
-  // gets it. Throws std::runtime_error when there is no X server.
+  // Takes the selection of DISPLAY, or returns nothing when another client
+  // holds it. Of copies started at the same moment exactly one gets it.
+  // Throws std::runtime_error when there is no X server.
   static std::unique_ptr<InstanceSelection> take();
 
   ~InstanceSelection();
@@ -24,6 +27,16 @@ class InstanceSelection {
   // Tells later starts which top-level window to bring to the front.
   void announce_window(unsigned long window);
 
+  // The connection the selection is held on: the event loop calls serve()
+  // whenever it has something to read.
+  int connection_number() const;
+  // Answers later starts that ask whether this copy is alive, and takes the
+  // selection back from a client that took it over. When the X server has
+  // closed the connection (a client killed it, as xkill does) the process
+  // ends through the program's X error handlers: without the selection this
+  // copy could no longer keep a second one from clicking beside it.
+  void serve();
+
  private:
   struct Holder;
   explicit InstanceSelection(std::unique_ptr<Holder> holder);
@@ -31,10 +44,16 @@ class InstanceSelection {
   std::unique_ptr<Holder> holder_;
 };
 
-// Brings the window that the selection's holder announced to the front:
-// through the window manager when one runs, else by mapping and raising it
-// and giving it the keyboard. A holder still starting up is given `patience`
-// to announce its window. Returns whether a window was brought forward.
-bool bring_running_instance_forward(std::chrono::milliseconds patience);
+enum class ForwardOutcome {
+  brought_forward,  // the holder answered and its window is in front
+  not_answering,    // the holder is there but stopped or hung
+  nobody_holds,     // the selection is free (its holder just ended)
+};
+
+// Asks the selection's holder to answer and brings the window it announced
+// to the front: through the window manager when one runs, else by mapping
+// and raising it and giving it the keyboard. A holder still starting up is
+// given `patience` to announce its window, and then `patience` to answer.
+ForwardOutcome bring_running_instance_forward(std::chrono::milliseconds patience);
 
 }  // namespace tavori::x11

@@ -73,37 +73,6 @@ TEST_F(RunControlTest, CountdownTypedBeyondItsRangeCountsAsTyped) {
   EXPECT_TRUE(run_to_idle());
 }
 
-// The button and F8 alike: no dialog, the program stays idle, and the reason
-// shows on the status line as well as on stderr.
-TEST_F(RunControlTest, UnreadableCountdownSaysWhyAndLeavesTheProgramIdle) {
-  const struct {
-    const char* typed;
-    bool by_hotkey;
-    std::string reason;
-  } cases[] = {{"abc", false, "启动倒计时(秒)「abc」不是有效的数字。"},
-               {"", true, "启动倒计时(秒)为空，请填写数字。"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    type(Setting::countdown, c.typed);
-    ::testing::internal::CaptureStderr();
-    if (c.by_hotkey) {
-      hook->press(Key::f8);
-      toolkit.pump();
-    } else {
-      window.click("开始(F8)");
-    }
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tavori: " + c.reason + "\n");
-    EXPECT_EQ(status(), "错误：" + c.reason);
-    EXPECT_TRUE(window.dialogs.empty());
-    EXPECT_TRUE(is_idle());
-    EXPECT_FALSE(inside().running());
-  }
-  type(Setting::countdown, "0");
-  window.click("开始(F8)");
-  EXPECT_TRUE(run_to_idle());
-  EXPECT_EQ(mouse->clicks().size(), 2u);
-}
-
 // A launcher that fails the first `failures` times it is asked, as
 // std::thread does when the system has no thread to give.
 ThreadLauncher failing_launcher(int failures) {
@@ -237,14 +206,6 @@ TEST_F(RunControlTest, MouseFailuresEndTheRunWithTheirMessage) {
     EXPECT_EQ(mouse->actions().size(), before + 4) << "nothing follows the failure";
     EXPECT_FALSE(inside().running());
   }
-}
-
-TEST_F(RunControlTest, UnreadableLoopCountEndsTheRunBeforeAnyRound) {
-  type(Setting::loop_count, "many");
-  window.click("开始(F8)");
-  ASSERT_TRUE(run_to_idle());
-  EXPECT_EQ(status(), "错误：循环次数「many」不是有效的数字。");
-  EXPECT_TRUE(mouse->actions().empty());
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ class PhaseChecker {
  private:
   static std::string name(RunPhase phase) { return ::testing::PrintToString(phase); }
 
-  // The launch may come straight from idle when the countdown is 0.
+  // The launch may come straight from idle when the countdown is 0; a count
+  // ends idle when a field was broken while it ran.
   static bool allowed(RunPhase from, RunPhase to) {
     using enum RunPhase;
     if (from == to) {
@@ -40,7 +41,7 @@ class PhaseChecker {
       case idle:
         return to == counting_down || to == running;
       case counting_down:
-        return to == running;
+        return to == running || to == idle;
       case running:
         return to == stopping || to == idle;
       case stopping:

@@ -44,6 +44,14 @@ class SingleInstanceTest : public ::testing::Test {
 
   std::unique_ptr<ChildProcess> start_tavori() const { return desktop_.launch(TAVORI_PATH); }
 
+  // xdotool's standard output alone: it warns on its standard error about
+  // windows that vanish while it looks, as those of copies that end do.
+  ChildProcess::Options for_search() const {
+    ChildProcess::Options options = on_display();
+    options.merge_stderr = false;
+    return options;
+  }
+
   // The id of Tavori's shown window, once there is one.
   std::optional<::Window> wait_for_tavori_window() const {
     const auto line = desktop_.wait_for_tavori_window();
@@ -54,7 +62,7 @@ class SingleInstanceTest : public ::testing::Test {
   }
 
   size_t shown_tavori_windows() const {
-    ChildProcess search({"xdotool", "search", "--onlyvisible", "--name", "^Tavori"}, on_display());
+    ChildProcess search({"xdotool", "search", "--onlyvisible", "--name", "^Tavori"}, for_search());
     size_t count = 0;
     while (search.read_line(2s)) {
       ++count;

@@ -86,7 +86,7 @@ class FakeToolkit final : public Toolkit {
   void after(std::chrono::milliseconds delay, std::function<void()> call) override;
   void run() override;
   // Core tests run one app per toolkit; no other copy to defer to.
-  bool take_single_instance() override { return true; }
+  InstanceClaim take_single_instance() override { return InstanceClaim::this_copy; }
 
   FakeWindow& window() const { return *window_; }
   // Runs posted calls until none are left; returns how many ran.

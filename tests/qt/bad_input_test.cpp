@@ -138,13 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"随机抖动(像素)：", "1e999", "错误：随机抖动(像素)「1e999」超出可用范围。", 0},
         BadInput{"随机抖动(像素)：", "-0", idle, 2}));
 
-TEST_F(BadInputTest, AnIntervalTypedBadEndsTheRunAfterTheRoundBeforeIt) {
+// Read before the countdown, not first after the round before the pause: by
+// then that round's clicks would have deleted an item.
+TEST_F(BadInputTest, AnIntervalTypedBadStopsTheStartBeforeAnyClick) {
   type_into("循环次数：", "3");
   type_into("每轮间隔(秒)：", "x");
   button_captioned(root_widget(), "开始(F8)")->click();
   ASSERT_TRUE(run_to_idle());
   EXPECT_EQ(inside().status_var()->get(), "错误：每轮间隔(秒)「x」不是有效的数字。");
-  EXPECT_EQ(mouse->clicks().size(), 2u);
+  EXPECT_TRUE(mouse->actions().empty());
 }
 
 TEST_F(BadInputTest, ACountdownTypedBadStartsNothingAndSaysWhy) {

@@ -84,7 +84,7 @@ std::optional<std::string> TavoriDesktop::wait_for_tavori_window() const {
 }
 
 void TavoriDesktop::start_tavori(const std::string& program) {
-  // A copy still running would turn the new start away (one Tavori per screen).
+  // A copy still running would turn the new start away (one Tavori per display).
   tavori_.reset();
   started_at_us_ = monotonic_us();
   tavori_ = launch(program);

@@ -1,0 +1,113 @@
+// tavori.exe with a field that holds no number, under Wine: F8 says why on
+// the status line at once and clicks nothing, whichever field it is.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/win32/utf16.h"
+#include "tests/win32/support/click_log_window.h"
+#include "tests/win32/support/message_pump.h"
+#include "tests/win32/support/native_window.h"
+#include "tests/win32/support/program_process.h"
+#include "tests/win32/support/synthetic_keys.h"
+
+namespace tavori::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::children_of;
+using testing::ClickLogWindow;
+using testing::ProgramProcess;
+using testing::pump_for;
+using testing::pump_until;
+using testing::set_text_of;
+using testing::tap_key;
+using testing::text_of;
+
+// The other program's buttons, away from Tavori's window at the top left.
+constexpr RECT other_program{700, 560, 1200, 900};
+constexpr POINT delete_button{760, 610};
+constexpr POINT confirm_button{1133, 871};
+
+// Where the controls this test uses are among the window's, in the order the
+// window creates them.
+enum Control : size_t {
+  delete_value = 2,
+  confirm_value = 5,
+  loop_count_field = 9,
+  step_delay_field = 12,
+  loop_delay_field = 15,
+  jitter_field = 18,
+  countdown_field = 21,
+  status_line = 27,
+};
+
+class UnreadableSettingsExe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCursorPos(other_program.left + 10, other_program.top + 10);
+    window = tavori.wait_for_window(L"TavoriMainWindow", 30s);
+    ASSERT_NE(window, nullptr) << "tavori.exe showed no window";
+    controls = children_of(window);
+  }
+
+  HWND control(Control which) const { return controls.at(which); }
+
+  void record(POINT spot, WORD hotkey, Control value) {
+    SetCursorPos(spot.x, spot.y);
+    ASSERT_TRUE(tap_key(hotkey));
+    const std::wstring shown = std::to_wstring(spot.x) + L", " + std::to_wstring(spot.y);
+    ASSERT_TRUE(pump_until([&] { return text_of(control(value)) == shown; }, 10s));
+  }
+
+  ClickLogWindow other{other_program};
+  ProgramProcess tavori{TAVORI_EXE_PATH};
+  HWND window = nullptr;
+  std::vector<HWND> controls;
+};
+
+TEST_F(UnreadableSettingsExe, F8WithAnyFieldUnreadableSaysWhyAndClicksNothing) {
+  ASSERT_NO_FATAL_FAILURE(record(delete_button, VK_F6, delete_value));
+  ASSERT_NO_FATAL_FAILURE(record(confirm_button, VK_F7, confirm_value));
+  // Two quick rounds once the fields are good: a bad interval used to let the
+  // first round click before the error.
+  set_text_of(control(loop_count_field), L"2");
+  set_text_of(control(step_delay_field), L"0");
+  set_text_of(control(loop_delay_field), L"0");
+  set_text_of(control(countdown_field), L"0");
+
+  const struct {
+    Control field;
+    const wchar_t* bad;
+    const wchar_t* good;
+    const wchar_t* reason;
+  } cases[] = {
+      {loop_delay_field, L"abc", L"0", L"每轮间隔(秒)「abc」不是有效的数字。"},
+      {loop_count_field, L"", L"2", L"循环次数为空，请填写数字。"},
+      {step_delay_field, L"1e999", L"0", L"点击前延时(秒)「1e999」超出可用范围。"},
+      {jitter_field, L"abc", L"0", L"随机抖动(像素)「abc」不是有效的数字。"},
+      {countdown_field, L"", L"0", L"启动倒计时(秒)为空，请填写数字。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(to_utf8(c.reason));
+    set_text_of(control(c.field), c.bad);
+    ASSERT_TRUE(tap_key(VK_F8));
+    const std::wstring shown = std::wstring(L"错误：") + c.reason;
+    EXPECT_TRUE(pump_until([&] { return text_of(control(status_line)) == shown; }, 5s))
+        << "status: " << to_utf8(text_of(control(status_line)));
+    pump_for(1s);
+    EXPECT_TRUE(other.presses().empty());
+    set_text_of(control(c.field), c.good);
+  }
+
+  ASSERT_TRUE(tap_key(VK_F8));
+  EXPECT_TRUE(pump_until([&] { return other.presses().size() >= 4; }, 10s))
+      << "with every field good, the run clicks";
+}
+
+}  // namespace
+}  // namespace tavori::win32
