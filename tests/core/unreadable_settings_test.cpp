@@ -79,7 +79,7 @@ TEST_P(UnreadableSetting, StartRefusesAtOnceWithoutCountdownOrClick) {
     EXPECT_TRUE(window.dialogs.empty());
     EXPECT_TRUE(is_idle());
     EXPECT_FALSE(inside().running());
-    EXPECT_FALSE(inside().worker_thread());
+    EXPECT_FALSE(inside().worker_held());
     toolkit.advance(5s);
     toolkit.pump();
     EXPECT_TRUE(mouse->actions().empty());
@@ -145,7 +145,7 @@ TEST_F(AppTest, AFieldBrokenDuringTheCountdownStopsTheRunBeforeItsFirstClick) {
   toolkit.pump();
   EXPECT_EQ(status(), "错误：每轮间隔(秒)「abc」不是有效的数字。");
   EXPECT_TRUE(is_idle());
-  EXPECT_FALSE(inside().worker_thread());
+  EXPECT_FALSE(inside().worker_held());
   EXPECT_TRUE(mouse->actions().empty());
 
   type(Setting::loop_delay, "0.8");

@@ -177,7 +177,7 @@ TEST_F(StatusRedrawTest, TextsFasterThanTheScreenAreDrawnOnceAFrameTheLatestLast
 
   const auto started = std::chrono::steady_clock::now();
   for (int round = 1; round <= 500; ++round) {
-    TavoriAppTestAccess(*app).status_var()->set(round_text(round));
+    tavori::testing::TavoriAppTestAccess(*app).status_var()->set(round_text(round));
     QApplication::processEvents();
   }
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
@@ -201,8 +201,8 @@ TEST_F(StatusRedrawTest, RepaintNowDrawsATextHeldForTheFrameAtOnce) {
   show_status(round_text(1));
   QLabel* status = label_showing(root_widget(), QString::fromStdString(round_text(1)));
   ASSERT_NE(status, nullptr);
-  TavoriAppTestAccess(*app).status_var()->set(round_text(2));
-  TavoriAppTestAccess(*app).status_var()->set(round_text(3));
+  tavori::testing::TavoriAppTestAccess(*app).status_var()->set(round_text(2));
+  tavori::testing::TavoriAppTestAccess(*app).status_var()->set(round_text(3));
   window->repaint_now();
   const std::vector<QString>& drawn = events->painted_texts[status];
   ASSERT_FALSE(drawn.empty());
