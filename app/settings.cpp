@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "app/settings.h"
-#include "platform/number_text.h"
 #include "platform/precise_wait.h"
+#include "platform/shared/number_text.h"
 
 namespace tavori {
 namespace {

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/layout.h"
 #include "platform/mouse.h"
+#include "platform/shared/layout.h"
 
 namespace tavori {
 

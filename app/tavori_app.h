@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "app/random_draw.h"
-#include "platform/bound_text.h"
 #include "platform/key_hook.h"
-#include "platform/layout.h"
 #include "platform/mouse.h"
 #include "platform/precise_wait.h"
+#include "platform/shared/bound_text.h"
+#include "platform/shared/layout.h"
 #include "platform/toolkit.h"
 
 namespace tavori {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/layout.h"
+#include "platform/shared/layout.h"
 
 namespace tavori {
 

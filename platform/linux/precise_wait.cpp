@@ -7,8 +7,8 @@
 #include <ctime>
 #include <mutex>
 
-#include "platform/deadline_wait.h"
-#include "platform/wake_margin.h"
+#include "platform/shared/deadline_wait.h"
+#include "platform/shared/wake_margin.h"
 
 namespace tavori::linux_desktop {
 namespace {
@@ -51,7 +51,7 @@ Duration duration_of(double seconds) {
   return Duration(static_cast<Duration::rep>(std::ceil(seconds * 1e9)));
 }
 
-class LinuxPreciseWait final : public PreciseWait {
+class PreciseWait final : public tavori::PreciseWait {
  public:
   void wait(double seconds) override {
     if (!(seconds > 0)) {
@@ -97,8 +97,8 @@ class LinuxPreciseWait final : public PreciseWait {
 
 namespace tavori {
 
-std::shared_ptr<PreciseWait> make_precise_wait() {
-  return std::make_shared<linux_desktop::LinuxPreciseWait>();
+std::shared_ptr<tavori::PreciseWait> make_precise_wait() {
+  return std::make_shared<linux_desktop::PreciseWait>();
 }
 
 }  // namespace tavori

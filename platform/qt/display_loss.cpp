@@ -1,6 +1,6 @@
 #include "platform/qt/display_loss.h"
 
-#include "platform/linux/display_lost.h"
+#include "platform/linux/display_loss.h"
 
 #include <xcb/xcb.h>
 
@@ -25,7 +25,7 @@ bool display_lost() {
 // from every other warning.
 void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (display_lost()) {
-    linux_desktop::end_process_for_lost_display();
+    linux_desktop::end_process_for_display_loss();
   }
   if (earlier_handler != nullptr) {
     earlier_handler(type, context, message);

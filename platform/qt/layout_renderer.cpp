@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <stdexcept>
 
-#include "platform/callback_guard.h"
 #include "platform/qt/pack_layout.h"
 #include "platform/qt/spin_field.h"
 #include "platform/qt/text.h"
 #include "platform/qt/text_label.h"
+#include "platform/shared/callback_guard.h"
 
 namespace tavori::qt {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "platform/layout.h"
+#include "platform/shared/layout.h"
 
 namespace tavori::qt {
 

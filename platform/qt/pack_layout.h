@@ -3,7 +3,7 @@
 #include <QLayout>
 #include <vector>
 
-#include "platform/layout.h"
+#include "platform/shared/layout.h"
 
 namespace tavori::qt {
 

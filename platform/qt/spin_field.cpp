@@ -6,10 +6,10 @@
 #include <QStyleOptionSpinBox>
 #include <algorithm>
 
-#include "platform/callback_guard.h"
 #include "platform/qt/char_width.h"
 #include "platform/qt/text.h"
-#include "platform/spin_step.h"
+#include "platform/shared/callback_guard.h"
+#include "platform/shared/spin_step.h"
 
 namespace tavori::qt {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/bound_text.h"
-#include "platform/layout.h"
+#include "platform/shared/bound_text.h"
+#include "platform/shared/layout.h"
 
 namespace tavori::qt {
 

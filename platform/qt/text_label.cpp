@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QScreen>
 
-#include "platform/frame_time.h"
+#include "platform/shared/frame_time.h"
 
 #include "platform/qt/char_width.h"
 #include "platform/qt/text.h"

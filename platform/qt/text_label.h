@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/bound_text.h"
+#include "platform/shared/bound_text.h"
 
 namespace tavori::qt {
 

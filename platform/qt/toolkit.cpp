@@ -3,17 +3,17 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "platform/callback_guard.h"
 #include "platform/qt/cjk_font.h"
 #include "platform/qt/display_check.h"
 #include "platform/qt/display_loss.h"
 #include "platform/qt/keyboard_state_events.h"
+#include "platform/qt/main_window.h"
 #include "platform/qt/theme.h"
-#include "platform/qt/window.h"
+#include "platform/shared/callback_guard.h"
 
 namespace tavori::qt {
 
-QtToolkit::QtToolkit(int& argc, char** argv)
+Toolkit::Toolkit(int& argc, char** argv)
     : application_(std::make_unique<QApplication>(argc, argv)),
       ui_context_(std::make_unique<QObject>()),
       poster_(std::make_shared<UiPoster>(ui_context_.get())),
@@ -25,7 +25,7 @@ QtToolkit::QtToolkit(int& argc, char** argv)
   use_simplified_chinese_font();
 }
 
-QtToolkit::~QtToolkit() {
+Toolkit::~Toolkit() {
   instance_watch_.reset();
   poster_->close();
   // Windows the program still holds become empty shells: their pointers clear.
@@ -35,24 +35,24 @@ QtToolkit::~QtToolkit() {
   application_.reset();
 }
 
-std::unique_ptr<Window> QtToolkit::create_window() {
-  return std::make_unique<QtWindow>(loop_);
+std::unique_ptr<Window> Toolkit::create_window() {
+  return std::make_unique<MainWindow>(loop_);
 }
 
-void QtToolkit::set_theme(Theme theme) {
+void Toolkit::set_theme(Theme theme) {
   apply_theme(theme);
 }
 
-std::shared_ptr<Poster> QtToolkit::poster() {
+std::shared_ptr<Poster> Toolkit::poster() {
   return poster_;
 }
 
-void QtToolkit::after(std::chrono::milliseconds delay, std::function<void()> call) {
+void Toolkit::after(std::chrono::milliseconds delay, std::function<void()> call) {
   QTimer::singleShot(delay, Qt::PreciseTimer, ui_context_.get(),
                      [call = std::move(call)] { run_guarded(call); });
 }
 
-void QtToolkit::run() {
+void Toolkit::run() {
   if (instance_) {
     // Runs once the loop has shown the window, so that it has its X id.
     QTimer::singleShot(0, ui_context_.get(),
@@ -62,14 +62,14 @@ void QtToolkit::run() {
   poster_->close();
 }
 
-InstanceClaim QtToolkit::take_single_instance() {
+InstanceClaim Toolkit::take_single_instance() {
   // A holder that ends while this start looks at it frees the place: try
   // again, a few times, rather than end with no copy running.
   constexpr int attempts = 3;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    instance_ = x11::InstanceSelection::take();
+    instance_ = x11::SingleInstance::take();
     if (instance_) {
-      serve_instance_selection();
+      serve_single_instance();
       return InstanceClaim::this_copy;
     }
     switch (x11::bring_running_instance_forward(first_window_patience)) {
@@ -86,7 +86,7 @@ InstanceClaim QtToolkit::take_single_instance() {
 
 // The selection's connection is read on the UI thread whenever it has
 // something, so a later start's question is answered while the window is.
-void QtToolkit::serve_instance_selection() {
+void Toolkit::serve_single_instance() {
   instance_watch_ =
       std::make_unique<QSocketNotifier>(instance_->connection_number(), QSocketNotifier::Read);
   QObject::connect(instance_watch_.get(), &QSocketNotifier::activated, ui_context_.get(),
@@ -95,7 +95,7 @@ void QtToolkit::serve_instance_selection() {
 
 // Later starts bring this window forward. Only an X11 window has an id they
 // can use; on another Qt platform they just end.
-void QtToolkit::announce_main_window() {
+void Toolkit::announce_main_window() {
   if (QGuiApplication::platformName() != "xcb") {
     return;
   }
@@ -114,11 +114,11 @@ void QtToolkit::announce_main_window() {
 
 namespace tavori {
 
-std::unique_ptr<Toolkit> make_toolkit(int& argc, char** argv) {
+std::unique_ptr<tavori::Toolkit> make_toolkit(int& argc, char** argv) {
   if (qt::select_x11_platform()) {
     qt::require_reachable_display();
   }
-  return std::make_unique<qt::QtToolkit>(argc, argv);
+  return std::make_unique<qt::Toolkit>(argc, argv);
 }
 
 }  // namespace tavori

@@ -8,15 +8,15 @@
 #include "platform/qt/event_loop.h"
 #include "platform/qt/ui_poster.h"
 #include "platform/toolkit.h"
-#include "platform/x11/instance_selection.h"
+#include "platform/x11/single_instance.h"
 
 namespace tavori::qt {
 
-class QtToolkit final : public Toolkit {
+class Toolkit final : public tavori::Toolkit {
  public:
   // The display must have been checked: Qt aborts the process without one.
-  QtToolkit(int& argc, char** argv);
-  ~QtToolkit() override;
+  Toolkit(int& argc, char** argv);
+  ~Toolkit() override;
 
   std::unique_ptr<Window> create_window() override;
   void set_theme(Theme theme) override;
@@ -31,11 +31,11 @@ class QtToolkit final : public Toolkit {
   std::unique_ptr<QObject> ui_context_;  // posted calls and timers run in its name
   std::shared_ptr<UiPoster> poster_;
   std::shared_ptr<EventLoop> loop_;
-  std::unique_ptr<x11::InstanceSelection> instance_;  // held for the program's life
-  std::unique_ptr<QSocketNotifier> instance_watch_;   // serves its connection
+  std::unique_ptr<x11::SingleInstance> instance_;    // held for the program's life
+  std::unique_ptr<QSocketNotifier> instance_watch_;  // serves its connection
 
   void announce_main_window();
-  void serve_instance_selection();
+  void serve_single_instance();
 };
 
 }  // namespace tavori::qt

@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-#include "platform/callback_guard.h"
+#include "platform/shared/callback_guard.h"
 
 namespace tavori::qt {
 

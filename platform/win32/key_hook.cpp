@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/callback_guard.h"
 #include "platform/key_hook.h"
+#include "platform/shared/callback_guard.h"
 #include "platform/win32/dpi.h"
 
 namespace tavori {
@@ -67,9 +67,9 @@ void run_hook_thread(std::function<void(Key)> on_press, std::promise<DWORD> star
 
 // WH_KEYBOARD_LL on a thread of its own with its own message loop, so that
 // keys reach the program while the UI thread is busy (a test round, a dialog).
-class Win32KeyHook final : public KeyHook {
+class KeyHook final : public tavori::KeyHook {
  public:
-  ~Win32KeyHook() override {
+  ~KeyHook() override {
     try {
       stop();
     } catch (...) {
@@ -123,9 +123,9 @@ class Win32KeyHook final : public KeyHook {
 }  // namespace
 }  // namespace win32
 
-std::shared_ptr<KeyHook> make_key_hook() {
+std::shared_ptr<tavori::KeyHook> make_key_hook() {
   win32::adopt_per_monitor_dpi_awareness();
-  return std::make_shared<win32::Win32KeyHook>();
+  return std::make_shared<win32::KeyHook>();
 }
 
 }  // namespace tavori

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/layout.h"
+#include "platform/shared/layout.h"
 
 namespace tavori::win32 {
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/callback_guard.h"
+#include "platform/shared/callback_guard.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/utf16.h"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/desktop_corners.h"
 #include "platform/mouse.h"
+#include "platform/shared/desktop_corners.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/system_error.h"
 
@@ -38,7 +38,7 @@ ScreenPos cursor_position() {
 // absolute SendInput move lands there too when its 0..65535 coordinates are
 // rounded up, but may take effect later, and under Wine costs about twice as
 // much. The press and release go in as one SendInput: nothing comes between.
-class Win32Mouse final : public Mouse {
+class Mouse final : public tavori::Mouse {
  public:
   ScreenPos position() override {
     const std::lock_guard lock(mutex_);
@@ -99,10 +99,10 @@ class Win32Mouse final : public Mouse {
 }  // namespace
 }  // namespace win32
 
-std::shared_ptr<Mouse> make_mouse() {
+std::shared_ptr<tavori::Mouse> make_mouse() {
   win32::adopt_per_monitor_dpi_awareness();
   win32::cursor_position();  // no desktop to reach (a service, a locked session): say so now
-  return std::make_shared<win32::Win32Mouse>();
+  return std::make_shared<win32::Mouse>();
 }
 
 }  // namespace tavori

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <mutex>
 
-#include "platform/deadline_wait.h"
+#include "platform/shared/deadline_wait.h"
 #include "platform/precise_wait.h"
-#include "platform/wake_margin.h"
+#include "platform/shared/wake_margin.h"
 #include "platform/win32/waitable_timer.h"
 
 namespace tavori {
@@ -40,7 +40,7 @@ class ThreadTimer final : public WaitTimer {
 // The timer is made for each wait, by the thread that waits: an object of a
 // thread's own (thread_local) would be destroyed when the thread ends, and
 // with this toolchain that can happen after its storage is freed.
-class Win32PreciseWait final : public PreciseWait {
+class PreciseWait final : public tavori::PreciseWait {
  public:
   void wait(double seconds) override {
     if (!(seconds > 0)) {
@@ -74,8 +74,8 @@ class Win32PreciseWait final : public PreciseWait {
 }  // namespace
 }  // namespace win32
 
-std::shared_ptr<PreciseWait> make_precise_wait() {
-  return std::make_shared<win32::Win32PreciseWait>();
+std::shared_ptr<tavori::PreciseWait> make_precise_wait() {
+  return std::make_shared<win32::PreciseWait>();
 }
 
 }  // namespace tavori

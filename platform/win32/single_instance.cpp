@@ -33,7 +33,7 @@ bool answers(HWND window, std::chrono::milliseconds patience) {
 
 }  // namespace
 
-std::unique_ptr<InstanceMutex> InstanceMutex::take() {
+std::unique_ptr<SingleInstance> SingleInstance::take() {
   HANDLE handle = CreateMutexW(nullptr, FALSE, mutex_name);
   const DWORD error = GetLastError();
   if (handle != nullptr && error == ERROR_ALREADY_EXISTS) {
@@ -47,10 +47,10 @@ std::unique_ptr<InstanceMutex> InstanceMutex::take() {
   }
   // Any other failure to make the mark must not keep the user from working:
   // this copy runs, unguarded, as it would have without the mark.
-  return std::unique_ptr<InstanceMutex>(new InstanceMutex(handle));
+  return std::unique_ptr<SingleInstance>(new SingleInstance(handle));
 }
 
-InstanceMutex::~InstanceMutex() {
+SingleInstance::~SingleInstance() {
   if (handle_ != nullptr) {
     CloseHandle(handle_);
   }

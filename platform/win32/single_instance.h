@@ -10,17 +10,17 @@ namespace tavori::win32 {
 // The mark of the running Tavori in this desktop session: a named mutex in the
 // session's own namespace, held until the process ends. Windows drops it with
 // the process, however that ends, which frees the place for the next start.
-class InstanceMutex {
+class SingleInstance {
  public:
   // Nothing when another copy of Tavori in this session holds the mark.
-  static std::unique_ptr<InstanceMutex> take();
+  static std::unique_ptr<SingleInstance> take();
 
-  ~InstanceMutex();
-  InstanceMutex(const InstanceMutex&) = delete;
-  InstanceMutex& operator=(const InstanceMutex&) = delete;
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
 
  private:
-  explicit InstanceMutex(HANDLE handle) : handle_(handle) {}
+  explicit SingleInstance(HANDLE handle) : handle_(handle) {}
 
   HANDLE handle_;  // null when the mark could not be made (see take())
 };

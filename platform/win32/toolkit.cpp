@@ -6,7 +6,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "platform/callback_guard.h"
+#include "platform/shared/callback_guard.h"
 #include "platform/toolkit.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/main_window.h"
@@ -23,14 +23,14 @@ constexpr const wchar_t* message_window_class = L"TavoriToolkitMessages";
 // Native controls on a message loop of the calling thread. Posted calls and
 // timers arrive at a hidden message-only window, so they work before the main
 // window exists and whatever dialog is running the loop at the time.
-class Win32Toolkit final : public Toolkit {
+class Toolkit final : public tavori::Toolkit {
  public:
-  Win32Toolkit() {
+  Toolkit() {
     static std::once_flag registered;
     std::call_once(registered, [] {
       WNDCLASSEXW window_class{};
       window_class.cbSize = sizeof window_class;
-      window_class.lpfnWndProc = &Win32Toolkit::message_procedure;
+      window_class.lpfnWndProc = &Toolkit::message_procedure;
       window_class.hInstance = GetModuleHandleW(nullptr);
       window_class.lpszClassName = message_window_class;
       RegisterClassExW(&window_class);
@@ -43,13 +43,13 @@ class Win32Toolkit final : public Toolkit {
     poster_ = std::make_shared<UiPoster>(messages_);
   }
 
-  ~Win32Toolkit() override {
+  ~Toolkit() override {
     poster_->close();
     DestroyWindow(messages_);
   }
 
-  Win32Toolkit(const Win32Toolkit&) = delete;
-  Win32Toolkit& operator=(const Win32Toolkit&) = delete;
+  Toolkit(const Toolkit&) = delete;
+  Toolkit& operator=(const Toolkit&) = delete;
 
   // The toolkit must outlive its windows.
   std::unique_ptr<Window> create_window() override {
@@ -77,7 +77,7 @@ class Win32Toolkit final : public Toolkit {
   }
 
   InstanceClaim take_single_instance() override {
-    instance_ = InstanceMutex::take();
+    instance_ = SingleInstance::take();
     if (instance_) {
       return InstanceClaim::this_copy;
     }
@@ -111,7 +111,7 @@ class Win32Toolkit final : public Toolkit {
       const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     }
-    auto* toolkit = reinterpret_cast<Win32Toolkit*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* toolkit = reinterpret_cast<Toolkit*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (toolkit != nullptr && message == UiPoster::wake_message) {
       toolkit->poster_->run_next();
       return 0;
@@ -175,17 +175,17 @@ class Win32Toolkit final : public Toolkit {
   UINT_PTR next_timer_id_ = 1;
   std::vector<TopLevel> windows_;
   bool loop_running_ = false;
-  std::unique_ptr<InstanceMutex> instance_;  // held for the program's life
+  std::unique_ptr<SingleInstance> instance_;  // held for the program's life
 };
 
 }  // namespace
 }  // namespace win32
 
-std::unique_ptr<Toolkit> make_toolkit(int& /*argc*/, char** /*argv*/) {
+std::unique_ptr<tavori::Toolkit> make_toolkit(int& /*argc*/, char** /*argv*/) {
   win32::adopt_per_monitor_dpi_awareness();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&controls);
-  return std::make_unique<win32::Win32Toolkit>();
+  return std::make_unique<win32::Toolkit>();
 }
 
 }  // namespace tavori

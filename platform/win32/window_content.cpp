@@ -6,9 +6,9 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "platform/callback_guard.h"
-#include "platform/frame_time.h"
-#include "platform/spin_step.h"
+#include "platform/shared/frame_time.h"
+#include "platform/shared/callback_guard.h"
+#include "platform/shared/spin_step.h"
 #include "platform/win32/control_metrics.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/system_error.h"

@@ -1,22 +1,22 @@
 #include "platform/x11/errors.h"
 
-#include "platform/linux/display_lost.h"
+#include "platform/linux/display_loss.h"
 
 namespace tavori::x11 {
 
 namespace {
 
-thread_local XErrorTrap* innermost_trap = nullptr;
+thread_local ErrorTrap* innermost_trap = nullptr;
 
 // Xlib would exit() after this returns; it never does.
 int on_lost_connection(Display*) {
-  linux_desktop::end_process_for_lost_display();
+  linux_desktop::end_process_for_display_loss();
 }
 
 }  // namespace
 
 int on_protocol_error(Display* display, XErrorEvent* error) {
-  for (XErrorTrap* trap = innermost_trap; trap != nullptr; trap = trap->outer_) {
+  for (ErrorTrap* trap = innermost_trap; trap != nullptr; trap = trap->outer_) {
     if (trap->display_ == display) {
       if (trap->first_error_ == 0) {
         trap->first_error_ = error->error_code;
@@ -34,11 +34,11 @@ void claim_x_error_handlers() {
   XSetIOErrorHandler(on_lost_connection);
 }
 
-XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(innermost_trap) {
+ErrorTrap::ErrorTrap(Display* display) : display_(display), outer_(innermost_trap) {
   innermost_trap = this;
 }
 
-XErrorTrap::~XErrorTrap() {
+ErrorTrap::~ErrorTrap() {
   innermost_trap = outer_;
 }
 

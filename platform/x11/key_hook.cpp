@@ -14,8 +14,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/callback_guard.h"
 #include "platform/key_hook.h"
+#include "platform/shared/callback_guard.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/raw_key_events.h"
 #include "platform/x11/wake_signal.h"
@@ -96,9 +96,9 @@ void listen(const std::shared_ptr<ListeningSession>& session) {
   }
 }
 
-class X11KeyHook final : public KeyHook {
+class KeyHook final : public tavori::KeyHook {
  public:
-  ~X11KeyHook() override {
+  ~KeyHook() override {
     try {
       stop();
     } catch (...) {
@@ -159,8 +159,8 @@ class X11KeyHook final : public KeyHook {
 
 namespace tavori {
 
-std::shared_ptr<KeyHook> make_key_hook() {
-  return std::make_shared<x11::X11KeyHook>();
+std::shared_ptr<tavori::KeyHook> make_key_hook() {
+  return std::make_shared<x11::KeyHook>();
 }
 
 }  // namespace tavori

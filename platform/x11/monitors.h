@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/desktop_corners.h"
+#include "platform/shared/desktop_corners.h"
 
 namespace tavori::x11 {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/desktop_corners.h"
 #include "platform/mouse.h"
+#include "platform/shared/desktop_corners.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/errors.h"
 #include "platform/x11/monitors.h"
@@ -45,7 +45,7 @@ int to_x_coordinate(int value) {
   return std::clamp<int>(value, INT16_MIN, INT16_MAX);
 }
 
-void throw_if_refused(const XErrorTrap& trap) {
+void throw_if_refused(const ErrorTrap& trap) {
   if (trap.first_error() != 0) {
     throw std::runtime_error("X 服务器拒绝了鼠标操作（X 错误码 " +
                              std::to_string(trap.first_error()) + "）。");
@@ -90,9 +90,9 @@ struct PointerReading {
 // slowly.
 constexpr auto longest_reuse = std::chrono::microseconds(500);
 
-class X11Mouse final : public Mouse {
+class Mouse final : public tavori::Mouse {
  public:
-  explicit X11Mouse(DisplayPtr display) : display_(std::move(display)), monitors_(display_.get()) {}
+  explicit Mouse(DisplayPtr display) : display_(std::move(display)), monitors_(display_.get()) {}
 
   ScreenPos position() override {
     const std::unique_lock lock = begin_operation();
@@ -102,7 +102,7 @@ class X11Mouse final : public Mouse {
   void move_to(ScreenPos target) override {
     const std::unique_lock lock = begin_operation();
     stop_if_user_pushed_into_corner();
-    XErrorTrap trap(display_.get());
+    ErrorTrap trap(display_.get());
     queue_motion(target);
     last_move_ = finish_requests(trap).pos;
   }
@@ -111,7 +111,7 @@ class X11Mouse final : public Mouse {
     const std::unique_lock lock = begin_operation();
     stop_if_user_pushed_into_corner();
     const unsigned button = primary_button();
-    XErrorTrap trap(display_.get());
+    ErrorTrap trap(display_.get());
     queue_click(button);
     finish_requests(trap);
   }
@@ -122,7 +122,7 @@ class X11Mouse final : public Mouse {
     const std::unique_lock lock = begin_operation();
     stop_if_user_pushed_into_corner();
     const unsigned button = primary_button();
-    XErrorTrap trap(display_.get());
+    ErrorTrap trap(display_.get());
     queue_motion(target);
     queue_click(button);
     last_move_ = finish_requests(trap).pos;
@@ -160,14 +160,14 @@ class X11Mouse final : public Mouse {
   // motion and clicks, and any error of theirs arrives before the answer and
   // lands in the trap. The answer also says where the server put the pointer
   // after confining it to the screen, which the next corner check can use.
-  PointerReading finish_requests(const XErrorTrap& trap) {
+  PointerReading finish_requests(const ErrorTrap& trap) {
     const PointerReading reading = read_pointer();
     throw_if_refused(trap);
     return reading;
   }
 
   PointerReading read_pointer() {
-    XErrorTrap trap(display_.get());
+    ErrorTrap trap(display_.get());
     Window root = 0;
     Window child = 0;
     int root_x = 0;
@@ -211,7 +211,7 @@ class X11Mouse final : public Mouse {
     if (pointer == last_move_) {
       return;
     }
-    XErrorTrap trap(display_.get());
+    ErrorTrap trap(display_.get());
     const std::vector<MonitorRect> monitors = monitors_.read();
     XSync(display_.get(), False);
     throw_if_refused(trap);
@@ -242,12 +242,12 @@ class X11Mouse final : public Mouse {
   std::optional<unsigned> primary_button_;
 };
 
-std::shared_ptr<Mouse> open_xtest_mouse() {
+std::shared_ptr<tavori::Mouse> open_xtest_mouse() {
   DisplayPtr display = open_display(unable_to);
   if (!server_has_xtest(display.get())) {
     throw_missing_extension("XTest 扩展", unable_to);
   }
-  return std::make_shared<X11Mouse>(std::move(display));
+  return std::make_shared<Mouse>(std::move(display));
 }
 
 }  // namespace
@@ -255,7 +255,7 @@ std::shared_ptr<Mouse> open_xtest_mouse() {
 
 namespace tavori {
 
-std::shared_ptr<Mouse> make_mouse() {
+std::shared_ptr<tavori::Mouse> make_mouse() {
   return x11::open_xtest_mouse();
 }
 

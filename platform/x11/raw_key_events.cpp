@@ -81,7 +81,7 @@ int select_raw_key_events(Display* display) {
   XISetMask(mask_bits, XI_RawKeyRelease);
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof mask_bits), mask_bits};
 
-  XErrorTrap trap(display);
+  ErrorTrap trap(display);
   XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
   XSync(display, False);
   if (trap.first_error() != 0) {

@@ -24,7 +24,7 @@ bool window_manager_runs(Display* display, ::Window root) {
   if (!named) {
     return false;
   }
-  XErrorTrap trap(display);  // the named window may be gone
+  ErrorTrap trap(display);  // the named window may be gone
   const auto itself = window_property(display, *named, check);
   XSync(display, False);
   return trap.first_error() == 0 && itself == named;

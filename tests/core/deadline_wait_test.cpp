@@ -8,8 +8,8 @@
 #include <deque>
 #include <vector>
 
-#include "platform/deadline_wait.h"
-#include "platform/wake_margin.h"
+#include "platform/shared/deadline_wait.h"
+#include "platform/shared/wake_margin.h"
 
 namespace tavori::testing {
 namespace {

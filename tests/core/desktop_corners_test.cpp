@@ -1,7 +1,7 @@
 // Which pixels count as the desktop's corners, for one monitor and for
 // several; no X server needed.
 
-#include "platform/desktop_corners.h"
+#include "platform/shared/desktop_corners.h"
 
 #include <gtest/gtest.h>
 

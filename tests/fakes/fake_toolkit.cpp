@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/callback_guard.h"
+#include "platform/shared/callback_guard.h"
 
 namespace tavori::testing {
 

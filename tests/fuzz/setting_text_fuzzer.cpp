@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/settings.h"
-#include "platform/number_text.h"
 #include "platform/precise_wait.h"
+#include "platform/shared/number_text.h"
 
 namespace {
 

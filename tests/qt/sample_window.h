@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "platform/bound_text.h"
-#include "platform/layout.h"
+#include "platform/shared/bound_text.h"
+#include "platform/shared/layout.h"
 
 namespace tavori::qt::testing {
 

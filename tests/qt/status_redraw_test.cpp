@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/tavori_app.h"
-#include "platform/frame_time.h"
+#include "platform/shared/frame_time.h"
 #include "tests/core/app_access.h"
 #include "tests/fakes/fake_key_hook.h"
 #include "tests/fakes/fake_mouse.h"

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <chrono>
 
-#include "platform/qt/window.h"
+#include "platform/qt/main_window.h"
 
 namespace tavori::qt::testing {
 

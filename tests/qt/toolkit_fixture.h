@@ -41,7 +41,7 @@ class ToolkitTest : public ::testing::Test {
   // Shows the window and lets Qt lay it out.
   void show_window();
 
-  std::unique_ptr<Toolkit> toolkit;
+  std::unique_ptr<tavori::Toolkit> toolkit;
   std::unique_ptr<Window> window;
 };
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_time.h"
-#include "platform/layout.h"
+#include "platform/shared/frame_time.h"
+#include "platform/shared/layout.h"
 #include "platform/win32/utf16.h"
 #include "tests/win32/support/message_pump.h"
 #include "tests/win32/support/native_window.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/layout.h"
+#include "platform/shared/layout.h"
 #include "tests/win32/support/message_pump.h"
 #include "tests/win32/support/native_window.h"
 #include "tests/win32/support/test_window.h"

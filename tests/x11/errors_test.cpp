@@ -19,7 +19,7 @@ constexpr Window no_such_window = 0x3fffff;
 TEST_F(PrivateDisplayTest, AnErrorTrapCatchesTheErrorsOfItsOwnConnectionOnly) {
   const x11::DisplayPtr connection = x11::open_display("测试");
   const x11::DisplayPtr other = x11::open_display("测试");
-  x11::XErrorTrap trap(connection.get());
+  x11::ErrorTrap trap(connection.get());
   XDestroyWindow(other.get(), no_such_window);
   XSync(other.get(), False);
   EXPECT_EQ(trap.first_error(), 0);

@@ -1,4 +1,4 @@
-#include "platform/qt/window.h"
+#include "platform/qt/main_window.h"
 
 #include <xcb/xcb.h>
 
@@ -9,10 +9,10 @@
 #include <QMetaObject>
 #include <QVBoxLayout>
 
-#include "platform/callback_guard.h"
 #include "platform/qt/layout_renderer.h"
 #include "platform/qt/text.h"
 #include "platform/qt/text_label.h"
+#include "platform/shared/callback_guard.h"
 
 namespace tavori::qt {
 
@@ -89,24 +89,24 @@ bool RootWidget::nativeEventFilter(const QByteArray& event_type, void* message, 
   return false;
 }
 
-QtWindow::QtWindow(std::shared_ptr<EventLoop> loop)
+MainWindow::MainWindow(std::shared_ptr<EventLoop> loop)
     : root_(new RootWidget), loop_(std::move(loop)) {
   loop_->add_window(root_);
   // Without a handler a close request ends the program, as it would anyway.
   root_->on_close_request([this] { destroy(); });
 }
 
-QtWindow::~QtWindow() {
+MainWindow::~MainWindow() {
   delete root_.data();
 }
 
-void QtWindow::set_title(const std::string& title) {
+void MainWindow::set_title(const std::string& title) {
   if (root_) {
     root_->setWindowTitle(to_qt(title));
   }
 }
 
-void QtWindow::set_fixed_size(int width, int height) {
+void MainWindow::set_fixed_size(int width, int height) {
   if (!root_) {
     return;
   }
@@ -116,13 +116,13 @@ void QtWindow::set_fixed_size(int width, int height) {
   root_->setVisible(shown);
 }
 
-void QtWindow::on_close_request(std::function<void()> handler) {
+void MainWindow::on_close_request(std::function<void()> handler) {
   if (root_) {
     root_->on_close_request(std::move(handler));
   }
 }
 
-void QtWindow::build(const LayoutNode& content) {
+void MainWindow::build(const LayoutNode& content) {
   if (!root_) {
     return;
   }
@@ -135,7 +135,7 @@ void QtWindow::build(const LayoutNode& content) {
   layout->addWidget(rendered);
 }
 
-void QtWindow::repaint_now() {
+void MainWindow::repaint_now() {
   if (!root_ || !root_->isVisible()) {
     return;
   }
@@ -147,13 +147,13 @@ void QtWindow::repaint_now() {
   root_->repaint();
 }
 
-void QtWindow::show_message(MessageKind kind, const std::string& title, const std::string& text) {
+void MainWindow::show_message(MessageKind kind, const std::string& title, const std::string& text) {
   QMessageBox box(icon_for(kind), to_qt(title), to_qt(text), QMessageBox::Ok, root_);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
-void QtWindow::destroy() {
+void MainWindow::destroy() {
   if (root_ && !root_->native_window_lost()) {
     root_->hide();  // not close(): that would ask the close request handler again
   }

@@ -1,4 +1,4 @@
-#include "platform/callback_guard.h"
+#include "platform/shared/callback_guard.h"
 
 #include <cstdio>
 #include <exception>

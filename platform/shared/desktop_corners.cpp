@@ -1,4 +1,4 @@
-#include "platform/desktop_corners.h"
+#include "platform/shared/desktop_corners.h"
 
 #include <algorithm>
 #include <array>

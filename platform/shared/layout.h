@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bound_text.h"
+#include "platform/shared/bound_text.h"
 
 namespace tavori {
 

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/instance_selection.h"
+#include "platform/x11/single_instance.h"
 #include "tests/x11/private_display_test.h"
 
 namespace tavori::x11::testing {
@@ -29,13 +29,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using x11::ForwardOutcome;
-using x11::InstanceSelection;
+using x11::SingleInstance;
 
 // What the program's event loop does for the holder: serve its connection
 // whenever it has something to read. `first` runs on the same thread before.
 class ServingThread {
  public:
-  ServingThread(InstanceSelection& holder, std::function<void()> first = {})
+  ServingThread(SingleInstance& holder, std::function<void()> first = {})
       : thread_([this, &holder, first] {
           if (first) {
             first();
@@ -64,13 +64,13 @@ TEST_F(PrivateDisplayTest, OfManyTakingAtOnceExactlyOneGetsTheSelectionAndItsEnd
   constexpr int takers = 8;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(round);
-    std::vector<std::unique_ptr<InstanceSelection>> taken(takers);
+    std::vector<std::unique_ptr<SingleInstance>> taken(takers);
     std::latch go(takers);
     std::vector<std::thread> threads;
     for (auto& slot : taken) {
       threads.emplace_back([&go, &slot] {
         go.arrive_and_wait();
-        slot = InstanceSelection::take();
+        slot = SingleInstance::take();
       });
     }
     for (auto& thread : threads) {
@@ -108,7 +108,7 @@ TEST_F(BringForwardTest, TheAnnouncedWindowComesForwardAlsoWhenAnnouncedWhileThe
   } cases[] = {{"announced before", -1ms}, {"announced while waiting", 300ms}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
-    auto holder = InstanceSelection::take();
+    auto holder = SingleInstance::take();
     ASSERT_NE(holder, nullptr);
     const Window window = hidden_window();
     ServingThread serving(*holder, [&] {
@@ -133,7 +133,7 @@ TEST_F(BringForwardTest, AHolderThatDoesNotAnswerIsToldApartAndLeftAlone) {
   } cases[] = {{"window announced", true}, {"no window announced", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto holder = InstanceSelection::take();
+    auto holder = SingleInstance::take();
     ASSERT_NE(holder, nullptr);
     const Window window = hidden_window();
     if (c.announced) {
@@ -160,14 +160,14 @@ class TwoScreenTest : public BringForwardTest {
 TEST_F(TwoScreenTest, ACopyOnOneScreenKeepsAStartOnTheOtherFromRunning) {
   ASSERT_EQ(ScreenCount(display_), 2);
   const std::string display_name = std::getenv("DISPLAY");
-  auto holder = InstanceSelection::take();
+  auto holder = SingleInstance::take();
   ASSERT_NE(holder, nullptr);
   const Window window = hidden_window();  // on screen 0
   holder->announce_window(window);
   ServingThread serving(*holder);
 
   setenv("DISPLAY", (display_name + ".1").c_str(), 1);
-  EXPECT_EQ(InstanceSelection::take(), nullptr);
+  EXPECT_EQ(SingleInstance::take(), nullptr);
   EXPECT_EQ(x11::bring_running_instance_forward(2s), ForwardOutcome::brought_forward);
   setenv("DISPLAY", display_name.c_str(), 1);
   EXPECT_TRUE(viewable(window));
@@ -185,7 +185,7 @@ TEST_F(TwoScreenTest, AStartOnTheOtherScreenAsksTheWindowManagerOfTheWindowsScre
   }
   XSelectInput(display_, root, SubstructureRedirectMask);
   const std::string display_name = std::getenv("DISPLAY");
-  auto holder = InstanceSelection::take();
+  auto holder = SingleInstance::take();
   ASSERT_NE(holder, nullptr);
   const Window window = hidden_window();
   holder->announce_window(window);
@@ -208,7 +208,7 @@ TEST_F(TwoScreenTest, AStartOnTheOtherScreenAsksTheWindowManagerOfTheWindowsScre
 // A client that sets itself as the owner (by mistake or on purpose) would
 // leave the place free for a second copy once it goes.
 TEST_F(PrivateDisplayTest, TheHolderTakesTheSelectionBackFromAnotherClient) {
-  auto holder = InstanceSelection::take();
+  auto holder = SingleInstance::take();
   ASSERT_NE(holder, nullptr);
   ServingThread serving(*holder);
   const Atom selection = XInternAtom(display_, "_TAVORI_INSTANCE", False);
@@ -224,7 +224,7 @@ TEST_F(PrivateDisplayTest, TheHolderTakesTheSelectionBackFromAnotherClient) {
   EXPECT_EQ(XGetSelectionOwner(display_, selection), holders_window);
   XDestroyWindow(display_, intruder);
   XSync(display_, False);
-  EXPECT_EQ(InstanceSelection::take(), nullptr) << "a second copy got the place";
+  EXPECT_EQ(SingleInstance::take(), nullptr) << "a second copy got the place";
 }
 
 // xkill on the holder's window closes its connection, which frees the
@@ -233,7 +233,7 @@ TEST_F(PrivateDisplayTest, AHolderWhoseConnectionIsKilledEndsTheProcess) {
   // In a child process, with connections of its own: the test's connection
   // would be left out of step with the server.
   const auto hold_and_be_killed = [] {
-    auto holder = InstanceSelection::take();
+    auto holder = SingleInstance::take();
     Display* killer = XOpenDisplay(nullptr);
     const Atom selection = XInternAtom(killer, "_TAVORI_INSTANCE", False);
     XKillClient(killer, XGetSelectionOwner(killer, selection));

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/layout.h"
+#include "platform/shared/layout.h"
 
 namespace tavori {
 

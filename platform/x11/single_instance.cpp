@@ -1,4 +1,4 @@
-#include "platform/x11/instance_selection.h"
+#include "platform/x11/single_instance.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -102,7 +102,7 @@ void answer(Display* display, const XSelectionRequestEvent& request,
   reply.xselection.target = request.target;
   reply.xselection.time = request.time;
   reply.xselection.property = None;
-  XErrorTrap trap(display);  // the requestor may already be gone
+  ErrorTrap trap(display);  // the requestor may already be gone
   if (request.target == answer_target_atom(display) && request.property != None) {
     const long id = main_window ? static_cast<long>(*main_window) : 0;
     XChangeProperty(display, request.requestor, request.property, XA_WINDOW, 32, PropModeReplace,
@@ -133,13 +133,13 @@ bool holder_answers(Display* display, ::Window own_window, Time now,
 
 }  // namespace
 
-struct InstanceSelection::Holder {
+struct SingleInstance::Holder {
   DisplayPtr display;
   ::Window owner;
   std::optional<::Window> main_window;
 };
 
-std::unique_ptr<InstanceSelection> InstanceSelection::take() {
+std::unique_ptr<SingleInstance> SingleInstance::take() {
   DisplayPtr display = open_display(unable_to);
   Display* x = display.get();
   const Atom selection = selection_atom(x);
@@ -158,15 +158,15 @@ std::unique_ptr<InstanceSelection> InstanceSelection::take() {
   if (!taken) {
     return nullptr;
   }
-  return std::unique_ptr<InstanceSelection>(
-      new InstanceSelection(std::make_unique<Holder>(Holder{std::move(display), owner, {}})));
+  return std::unique_ptr<SingleInstance>(
+      new SingleInstance(std::make_unique<Holder>(Holder{std::move(display), owner, {}})));
 }
 
-InstanceSelection::InstanceSelection(std::unique_ptr<Holder> holder) : holder_(std::move(holder)) {}
+SingleInstance::SingleInstance(std::unique_ptr<Holder> holder) : holder_(std::move(holder)) {}
 
-InstanceSelection::~InstanceSelection() = default;
+SingleInstance::~SingleInstance() = default;
 
-void InstanceSelection::announce_window(unsigned long window) {
+void SingleInstance::announce_window(unsigned long window) {
   Display* x = holder_->display.get();
   holder_->main_window = window;
   const long id = static_cast<long>(window);  // Xlib takes format 32 as longs
@@ -175,11 +175,11 @@ void InstanceSelection::announce_window(unsigned long window) {
   XFlush(x);
 }
 
-int InstanceSelection::connection_number() const {
+int SingleInstance::connection_number() const {
   return ConnectionNumber(holder_->display.get());
 }
 
-void InstanceSelection::serve() {
+void SingleInstance::serve() {
   Display* x = holder_->display.get();
   // On a connection the server has closed, Xlib's lost-connection handler
   // ends the process here.
@@ -198,7 +198,7 @@ void InstanceSelection::serve() {
 ForwardOutcome bring_running_instance_forward(std::chrono::milliseconds patience) {
   DisplayPtr display = open_display(unable_to);
   Display* x = display.get();
-  XErrorTrap trap(x);  // the running copy may end while we look
+  ErrorTrap trap(x);  // the running copy may end while we look
   const Atom selection = selection_atom(x);
   const ::Window holder = XGetSelectionOwner(x, selection);
   if (holder == None) {

@@ -1,10 +1,10 @@
-#include "platform/spin_step.h"
+#include "platform/shared/spin_step.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "platform/number_text.h"
+#include "platform/shared/number_text.h"
 
 namespace tavori {
 

@@ -1,4 +1,4 @@
-#include "platform/deadline_wait.h"
+#include "platform/shared/deadline_wait.h"
 
 namespace tavori {
 

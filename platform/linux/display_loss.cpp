@@ -1,4 +1,4 @@
-#include "platform/linux/display_lost.h"
+#include "platform/linux/display_loss.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 
 namespace tavori::linux_desktop {
 
-void end_process_for_lost_display() noexcept {
+void end_process_for_display_loss() noexcept {
   static std::atomic_flag reported = ATOMIC_FLAG_INIT;
   if (reported.test_and_set()) {
     // Another thread is writing the message and will end the process.

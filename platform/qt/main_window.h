@@ -39,10 +39,10 @@ class RootWidget final : public QWidget, public QAbstractNativeEventFilter {
   WId lost_window_ = 0;
 };
 
-class QtWindow final : public Window {
+class MainWindow final : public Window {
  public:
-  explicit QtWindow(std::shared_ptr<EventLoop> loop);
-  ~QtWindow() override;
+  explicit MainWindow(std::shared_ptr<EventLoop> loop);
+  ~MainWindow() override;
 
   void set_title(const std::string& title) override;
   void set_fixed_size(int width, int height) override;

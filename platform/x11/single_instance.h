@@ -13,16 +13,16 @@ namespace tavori::x11 {
 // X server frees the selection when that connection closes, so a copy that
 // ends or crashes makes room for the next.
 // No Xlib in this header: the Qt toolkit includes it.
-class InstanceSelection {
+class SingleInstance {
  public:
   // Takes the selection of DISPLAY, or returns nothing when another client
   // holds it. Of copies started at the same moment exactly one gets it.
   // Throws std::runtime_error when there is no X server.
-  static std::unique_ptr<InstanceSelection> take();
+  static std::unique_ptr<SingleInstance> take();
 
-  ~InstanceSelection();
-  InstanceSelection(const InstanceSelection&) = delete;
-  InstanceSelection& operator=(const InstanceSelection&) = delete;
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
 
   // Tells later starts which top-level window to bring to the front.
   void announce_window(unsigned long window);
@@ -39,7 +39,7 @@ class InstanceSelection {
 
  private:
   struct Holder;
-  explicit InstanceSelection(std::unique_ptr<Holder> holder);
+  explicit SingleInstance(std::unique_ptr<Holder> holder);
 
   std::unique_ptr<Holder> holder_;
 };

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/wake_margin.h"
+#include "platform/shared/wake_margin.h"
 
 namespace tavori {
 
