@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "platform/callback_guard.h"
+#include "platform/linux/utf8_locale.h"
 #include "platform/qt/cjk_font.h"
 #include "platform/qt/display_check.h"
 #include "platform/qt/display_loss.h"
@@ -11,9 +12,18 @@
 #include "platform/qt/window.h"
 
 namespace tavori::qt {
+namespace {
+
+// QApplication settles the locale as it starts.
+std::unique_ptr<QApplication> start_application(int& argc, char** argv) {
+  linux_desktop::ensure_utf8_locale();
+  return std::make_unique<QApplication>(argc, argv);
+}
+
+}  // namespace
 
 QtToolkit::QtToolkit(int& argc, char** argv)
-    : application_(std::make_unique<QApplication>(argc, argv)),
+    : application_(start_application(argc, argv)),
       ui_context_(std::make_unique<QObject>()),
       poster_(std::make_shared<UiPoster>(ui_context_.get())),
       loop_(std::make_shared<EventLoop>()) {
