@@ -31,8 +31,11 @@
 # -security or /updates) with the main component; TAVORI_DEBIAN_MIRROR
 # overrides it. Downloaded .deb files are kept per suite in
 # $TAVORI_ROOT_CACHE/SUITE (default /var/cache/tavori-roots, outside any
-# checkout, so a fresh clone downloads nothing again; empty: no cache), which
-# debootstrap and apt in the roots share.
+# checkout, so a fresh clone downloads nothing again; empty: no cache):
+# debootstrap reads and fills it, and each in_root call hands its files to
+# the root's apt (linked, not copied) and takes back what apt fetched. Each
+# root keeps its own apt archive directory, so roots of the same suite can
+# run apt at the same time without waiting on one lock.
 
 # Prints "URI SUITE" of that source. apt itself reads the sources (one-line
 # and deb822 files alike) and lists what it would fetch, in its own order.
@@ -59,7 +62,17 @@ root_cache=${TAVORI_ROOT_CACHE-/var/cache/tavori-roots}
 # The suite's download cache, made on first use; nothing without a cache.
 root_cache_dir() {
   [ -n "$root_cache" ] || return 0
-  mkdir -p "$root_cache/$1/partial" && echo "$root_cache/$1"
+  mkdir -p "$root_cache/$1" && echo "$root_cache/$1"
+}
+
+# Hard links the .deb files of one directory into another that lacks them
+# (copies them across file systems).
+share_debs() {
+  local from=$1 to=$2 debs
+  debs=("$from"/*.deb)
+  [ -e "${debs[0]}" ] || return 0
+  mkdir -p "$to"
+  cp -l -n "${debs[@]}" "$to/" 2>/dev/null || cp -n "${debs[@]}" "$to/" || true
 }
 
 # Debootstraps the minimal root of a suite once; later calls reuse it.
@@ -101,20 +114,23 @@ root_lower() {
   echo "$lower"
 }
 
-# Runs COMMAND in a throwaway overlay of LOWER with changes in STATE, the
-# suite's download cache as apt's.
+# Runs COMMAND in a throwaway overlay of LOWER with changes in STATE, apt
+# given the suite's downloads and what it fetches kept for later roots.
 in_root() {
-  local lower=$1 state=$2 suite cache binds=()
+  local lower=$1 state=$2 suite cache binds=() status
   shift 2
-  suite=$(basename "${lower##*:}")
-  cache=$(root_cache_dir "$suite") && [ -n "$cache" ] &&
-    binds=(--bind "$cache" /var/cache/apt/archives)
   while [ "${1:-}" = --bind ]; do
     binds+=("$1" "$2" "$3")
     shift 3
   done
+  suite=$(basename "${lower##*:}")
+  local archives=$state/upper/var/cache/apt/archives
+  cache=$(root_cache_dir "$suite") && [ -n "$cache" ] && share_debs "$cache" "$archives"
   unshare --mount --propagation private -- \
     "$here/in-throwaway-root" --lower "$lower" "${binds[@]}" "$state" "$@"
+  status=$?
+  [ -n "$cache" ] && share_debs "$archives" "$cache"
+  return "$status"
 }
 
 # Installs PACKAGEs into the layer SUITE+NAME once. NAME may itself sit on a
@@ -132,7 +148,10 @@ make_root_layer() {
   in_root "$(root_lower "$suite" "$base")" "$layer.partial" \
     env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive sh -c \
     'apt-get update -q && apt-get install -y -q "$@"' sh "$@" || return 1
-  rm -rf "$layer.partial/upper/var/lib/apt/lists"/*_Packages* # apt update remakes them
+  # Neither the downloads (kept in the cache) nor the package indexes (apt
+  # update remakes them) need to stay in the layer.
+  rm -rf "$layer.partial/upper/var/cache/apt/archives"/*.deb \
+    "$layer.partial/upper/var/lib/apt/lists"/*_Packages*
   mv "$layer.partial/upper" "$layer" && rm -rf "$layer.partial" && echo "$*" >"$layer.packages"
 }
 
