@@ -33,7 +33,7 @@ std::string setting_name(Setting setting) {
 
 // A pasted novel should not flood the status line: keep the first characters,
 // cut on a UTF-8 character boundary.
-std::string quoted(std::string_view text) {
+std::string quoted_excerpt(std::string_view text) {
   constexpr size_t max_characters = 24;
   size_t characters = 0;
   size_t at = 0;
@@ -55,11 +55,11 @@ std::string quoted(std::string_view text) {
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
     throw SettingError(setting_name(setting) + "为空，请填写数字。");
   }
-  throw SettingError(setting_name(setting) + quoted(text) + "不是有效的数字。");
+  throw SettingError(setting_name(setting) + quoted_excerpt(text) + "不是有效的数字。");
 }
 
 [[noreturn]] void fail_out_of_range(Setting setting, const std::string& text) {
-  throw SettingError(setting_name(setting) + quoted(text) + "超出可用范围。");
+  throw SettingError(setting_name(setting) + quoted_excerpt(text) + "超出可用范围。");
 }
 
 double read_number(Setting setting, const std::string& text) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "platform/linux/utf8_locale.h"
 #include "platform/qt/cjk_font.h"
 #include "platform/qt/display_check.h"
 #include "platform/qt/display_loss.h"
@@ -12,9 +13,18 @@
 #include "platform/shared/callback_guard.h"
 
 namespace tavori::qt {
+namespace {
+
+// QApplication settles the locale as it starts.
+std::unique_ptr<QApplication> start_application(int& argc, char** argv) {
+  linux_desktop::ensure_utf8_locale();
+  return std::make_unique<QApplication>(argc, argv);
+}
+
+}  // namespace
 
 Toolkit::Toolkit(int& argc, char** argv)
-    : application_(std::make_unique<QApplication>(argc, argv)),
+    : application_(start_application(argc, argv)),
       ui_context_(std::make_unique<QObject>()),
       poster_(std::make_shared<UiPoster>(ui_context_.get())),
       loop_(std::make_shared<EventLoop>()) {

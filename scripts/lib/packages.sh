@@ -53,6 +53,13 @@ test_packages=(
   "${package_packages[@]}" lintian desktop-file-utils unzip debootstrap
 )
 
+# What the Linux debug build and its tests need in a clean root of another
+# release, and the Windows cross compiler to build (not run) the Windows program.
+root_test_packages=(
+  "${run_packages[@]}"
+  googletest libxdamage-dev clang g++-mingw-w64-x86-64-posix
+)
+
 # What scripts/bench needs on top: Google Benchmark, and XDamage for the click
 # logger seeing the program's window redraw.
 bench_packages=(
