@@ -1,7 +1,9 @@
 #include "tests/qt/toolkit_fixture.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 
 #include "platform/qt/main_window.h"
@@ -45,6 +47,14 @@ W* only_widget_showing(QWidget& parent, const QString& text, TextOf text_of) {
 }  // namespace
 
 QLabel* label_showing(QWidget& parent, const QString& text) {
+  // A bound label draws at most once a frame: a text set within the frame of
+  // the one before shows when that frame ends.
+  const auto labels_showing = [&] {
+    const QList<QLabel*> labels = parent.findChildren<QLabel*>();
+    return std::count_if(labels.begin(), labels.end(),
+                         [&](const QLabel* label) { return label->text() == text; });
+  };
+  (void)QTest::qWaitFor([&] { return labels_showing() == 1; }, 1000);
   return only_widget_showing<QLabel>(parent, text, [](const QLabel& w) { return w.text(); });
 }
 

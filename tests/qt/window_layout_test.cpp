@@ -6,7 +6,6 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QTest>
 #include <algorithm>
 
 #include "app/settings.h"
@@ -218,18 +217,11 @@ TEST_P(ProgramShapedWindowTest, StatusAndHintHaveTheirOwnTextColours) {
 
 TEST_P(ProgramShapedWindowTest, BoundLabelsFollowTheirTexts) {
   QWidget& root = root_widget();
-  // A label draws at most once a frame, so a text set within the frame of the
-  // one before shows when that frame ends.
-  auto label_once_drawn = [&root](const char* text) {
-    QLabel* label = nullptr;
-    (void)QTest::qWaitFor([&] { return (label = label_showing(root, text)) != nullptr; });
-    return label;
-  };
   delete_target->set("-3, 1080");
-  EXPECT_NE(label_once_drawn("-3, 1080"), nullptr);
+  EXPECT_NE(label_showing(root, "-3, 1080"), nullptr);
 
   status_text->set("运行中…(F9 停止 / 鼠标移角落急停)");
-  QLabel* status = label_once_drawn("运行中…(F9 停止 / 鼠标移角落急停)");
+  QLabel* status = label_showing(root, "运行中…(F9 停止 / 鼠标移角落急停)");
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->width(), status->sizeHint().width());  // grew with its text
 }
