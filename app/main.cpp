@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/tavori_app.h"
+#include "platform/desktop.h"
 #include "platform/startup_failure.h"
 
 namespace {
@@ -20,9 +21,9 @@ namespace {
 int main(int argc, char** argv) {
   using namespace tavori;
   try {
-    auto mouse = make_mouse();
-    mouse->enable_fail_safe();
-    auto toolkit = make_toolkit(argc, argv);
+    Desktop desktop = open_desktop(argc, argv);
+    desktop.mouse->enable_fail_safe();
+    Toolkit* toolkit = desktop.toolkit.get();
     // Two copies would both record and both click: every round would run twice.
     // The check comes before anything starts a key hook.
     if (!toolkit->take_single_instance()) {
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
     } catch (...) {
       // The default look serves just as well.
     }
-    TavoriApp app(*root, Facilities{*toolkit, mouse, make_key_hook(), make_precise_wait()});
+    TavoriApp app(*root,
+                  Facilities{*toolkit, desktop.mouse, desktop.key_hook, make_precise_wait()});
     toolkit->run();
     end_process(EXIT_SUCCESS);  // before anything the workers share is destroyed
   } catch (const std::exception& error) {

@@ -56,6 +56,12 @@ class Toolkit {
   // acts on the hotkeys. When another copy already is, brings its window to
   // the front and returns false: this copy must then end without a key hook.
   virtual bool take_single_instance() = 0;
+  // What the desktop backend has to tell the user while the program runs:
+  // which windows it can reach, that it waits for the desktop's permission,
+  // that the desktop took its access away. `show` runs on the UI thread.
+  virtual void on_desktop_note(std::function<void(const std::string&)> show) {
+    static_cast<void>(show);  // a desktop with nothing to say never calls it
+  }
 };
 
 // Connects to the desktop; throws std::runtime_error with a message for the

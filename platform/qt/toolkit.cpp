@@ -9,14 +9,16 @@
 #include "platform/qt/display_loss.h"
 #include "platform/qt/theme.h"
 #include "platform/qt/window.h"
+#include "platform/qt/x11_link.h"
 
 namespace tavori::qt {
 
-QtToolkit::QtToolkit(int& argc, char** argv)
+QtToolkit::QtToolkit(int& argc, char** argv, std::unique_ptr<DesktopLink> link)
     : application_(std::make_unique<QApplication>(argc, argv)),
       ui_context_(std::make_unique<QObject>()),
       poster_(std::make_shared<UiPoster>(ui_context_.get())),
-      loop_(std::make_shared<EventLoop>()) {
+      loop_(std::make_shared<EventLoop>()),
+      link_(std::move(link)) {
   end_process_on_display_loss();
   // Only destroy() ends the program, not a dialog closed while the window is hidden.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -28,6 +30,7 @@ QtToolkit::~QtToolkit() {
   // Windows the program still holds become empty shells: their pointers clear.
   loop_->delete_windows();
   ui_context_.reset();
+  link_.reset();  // before the application its D-Bus or X connections live in
   stop_watching_display();
   application_.reset();
 }
@@ -50,33 +53,33 @@ void QtToolkit::after(std::chrono::milliseconds delay, std::function<void()> cal
 }
 
 void QtToolkit::run() {
-  if (instance_) {
-    // Runs once the loop has shown the window, so that it has its X id.
-    QTimer::singleShot(0, ui_context_.get(),
-                       [this] { run_guarded([this] { announce_main_window(); }); });
-  }
+  // Runs once the loop has shown the window, so that it has its native id.
+  QTimer::singleShot(0, ui_context_.get(), [this] {
+    run_guarded([this] {
+      window_shown();
+      link_->start([this](const std::string& note) {
+        if (show_note_) {
+          show_note_(note);
+        }
+      });
+    });
+  });
   loop_->run();
   poster_->close();
 }
 
 bool QtToolkit::take_single_instance() {
-  instance_ = x11::InstanceSelection::take();
-  if (!instance_) {
-    x11::bring_running_instance_forward(first_window_patience);
-    return false;
-  }
-  return true;
+  return link_->take_single_instance();
 }
 
-// Later starts bring this window forward. Only an X11 window has an id they
-// can use; on another Qt platform they just end.
-void QtToolkit::announce_main_window() {
-  if (QGuiApplication::platformName() != "xcb") {
-    return;
-  }
+void QtToolkit::on_desktop_note(std::function<void(const std::string&)> show) {
+  show_note_ = std::move(show);
+}
+
+void QtToolkit::window_shown() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (dynamic_cast<RootWidget*>(window) != nullptr && window->isVisible()) {
-      instance_->announce_window(window->winId());
+      link_->window_shown(*window);
       return;
     }
   }
@@ -90,7 +93,7 @@ std::unique_ptr<Toolkit> make_toolkit(int& argc, char** argv) {
   if (qt::select_x11_platform()) {
     qt::require_reachable_display();
   }
-  return std::make_unique<qt::QtToolkit>(argc, argv);
+  return std::make_unique<qt::QtToolkit>(argc, argv, std::make_unique<qt::X11Link>());
 }
 
 }  // namespace tavori

@@ -4,17 +4,17 @@
 #include <QObject>
 #include <memory>
 
+#include "platform/qt/desktop_link.h"
 #include "platform/qt/event_loop.h"
 #include "platform/qt/ui_poster.h"
 #include "platform/toolkit.h"
-#include "platform/x11/instance_selection.h"
 
 namespace tavori::qt {
 
 class QtToolkit final : public Toolkit {
  public:
   // The display must have been checked: Qt aborts the process without one.
-  QtToolkit(int& argc, char** argv);
+  QtToolkit(int& argc, char** argv, std::unique_ptr<DesktopLink> link);
   ~QtToolkit() override;
 
   std::unique_ptr<Window> create_window() override;
@@ -24,15 +24,17 @@ class QtToolkit final : public Toolkit {
   // The toolkit serves one run; posting ends with it.
   void run() override;
   bool take_single_instance() override;
+  void on_desktop_note(std::function<void(const std::string&)> show) override;
 
  private:
   std::unique_ptr<QApplication> application_;
   std::unique_ptr<QObject> ui_context_;  // posted calls and timers run in its name
   std::shared_ptr<UiPoster> poster_;
   std::shared_ptr<EventLoop> loop_;
-  std::unique_ptr<x11::InstanceSelection> instance_;  // held for the program's life
+  std::unique_ptr<DesktopLink> link_;
+  std::function<void(const std::string&)> show_note_;
 
-  void announce_main_window();
+  void window_shown();
 };
 
 }  // namespace tavori::qt

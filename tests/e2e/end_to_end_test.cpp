@@ -39,13 +39,21 @@ class EndToEndTest : public ::testing::Test {
     // Tavori's window opens at the top left; the other application lies beside it.
     logger_ =
         std::make_unique<ClickLogger>(ClickLogger::Area{600, 100, 600, 600}, server_->display());
-    tavori_ = std::make_unique<ChildProcess>(std::vector<std::string>{TAVORI_PATH},
-                                             on_display(/*merge_stderr=*/true));
+    ChildProcess::Options tavori_options = on_display(/*merge_stderr=*/true);
+    for (const auto& variable : session_environment()) {
+      tavori_options.environment.push_back(variable);
+    }
+    tavori_ = std::make_unique<ChildProcess>(std::vector<std::string>{TAVORI_PATH}, tavori_options);
     ChildProcess search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavori"},
                         on_display());
     const auto window = search.read_line(10s);
     ASSERT_TRUE(window) << "Tavori's window did not appear";
     window_id_ = *window;
+  }
+
+  // What the session adds to the environment Tavori starts in.
+  virtual std::vector<std::pair<std::string, std::string>> session_environment() const {
+    return {};
   }
 
   ChildProcess::Options on_display(bool merge_stderr = false) const {
@@ -249,6 +257,56 @@ INSTANTIATE_TEST_SUITE_P(, WindowDestroyedByAnotherProgram,
                          [](const auto& test_case) {
                            return ::testing::PrintToString(test_case.param);
                          });
+
+// A Wayland session whose desktop offers no portals (here: no session bus
+// at all), or a desktop that exports QT_QPA_PLATFORM=wayland: Tavori runs on
+// X11 through XWayland, clicks as usual, and in the first case says on the
+// status line (and in the session log) how little it reaches.
+struct SessionCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> environment;
+  bool expects_note;
+};
+
+void PrintTo(const SessionCase& session, std::ostream* out) {
+  *out << session.name;
+}
+
+class WaylandLookingSession : public EndToEndTest,
+                              public ::testing::WithParamInterface<SessionCase> {
+ protected:
+  std::vector<std::pair<std::string, std::string>> session_environment() const override {
+    return GetParam().environment;
+  }
+};
+
+TEST_P(WaylandLookingSession, RunsOnX11AndSaysSoWhenTheSessionIsWayland) {
+  record_both();
+  set_fields({{Field::loop_count, "1"}, {Field::countdown, "0"}});
+  press("F8");
+  const auto clicks = presses(2, 5s);
+  ASSERT_EQ(clicks.size(), 2u);
+  expect_at(clicks[0], delete_point);
+  expect_at(clicks[1], confirm_point);
+
+  bool noted = false;
+  while (const auto line = tavori_->read_line(200ms)) {
+    noted = noted || line->find("只能点击 X11 窗口") != std::string::npos;
+  }
+  EXPECT_EQ(noted, GetParam().expects_note);
+}
+
+const std::vector<std::pair<std::string, std::string>> wayland_without_portals = {
+    {"WAYLAND_DISPLAY", "wayland-tavori-test"},
+    {"XDG_SESSION_TYPE", "wayland"},
+    {"QT_QPA_PLATFORM", "wayland"},
+    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavori-test-bus"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    , WaylandLookingSession,
+    ::testing::Values(SessionCase{"QtAskedForWayland", {{"QT_QPA_PLATFORM", "wayland"}}, false},
+                      SessionCase{"WaylandWithoutPortals", wayland_without_portals, true}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(EndToEndWithoutDisplay, NoDisplayIsAClearMessageAndExitCodeOne) {
   ChildProcess::Options options;
