@@ -13,6 +13,10 @@ inline constexpr const char* app_id = "org.example.tavori.Tavori";
 // exists, on a connection of its own.
 bool offers_remote_control();
 
+// True when Qt has its Wayland platform plugin (qt6-wayland), which the
+// backend's window needs: without it Qt would end the program at start.
+bool has_wayland_window_plugin();
+
 // The window on Qt's Wayland platform, the pointer through the RemoteDesktop
 // portal, its position from ScreenCast's cursor metadata and the hotkeys
 // through GlobalShortcuts. The desktop asks the user for consent once the

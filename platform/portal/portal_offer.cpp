@@ -1,6 +1,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFileInfo>
+#include <QLibraryInfo>
 
 #include "platform/portal/portal_desktop.h"
 #include "platform/portal/portal_request.h"
@@ -47,6 +49,12 @@ bool offers_remote_control() {
   }
   QDBusConnection::disconnectFromBus(QStringLiteral("tavori-offer"));
   return offered;
+}
+
+bool has_wayland_window_plugin() {
+  const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/";
+  return QFileInfo::exists(platforms + "libqwayland-generic.so") ||
+         QFileInfo::exists(platforms + "libqwayland.so");
 }
 
 }  // namespace tavori::portal

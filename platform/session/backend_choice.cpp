@@ -21,8 +21,8 @@ BackendChoice choose_backend(const SessionFacts& facts) {
     return {DesktopBackend::portal, {}};
   }
   return {DesktopBackend::x11,
-          "注意：桌面未提供 Wayland 所需的远程控制、屏幕共享和全局快捷键门户，Tavori 以 X11 "
-          "方式运行：只能点击 X11 窗口，热键仅在 X11 窗口有焦点时有效。"};
+          "注意：桌面未提供所需的门户（远程控制、屏幕共享、全局快捷键）或缺少 qt6-wayland，"
+          "Tavori 以 X11 方式运行：只能点击 X11 窗口，热键仅在 X11 窗口有焦点时有效。"};
 }
 
 bool is_wayland_session() {

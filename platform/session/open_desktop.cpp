@@ -34,7 +34,8 @@ Desktop open_desktop(int& argc, char** argv) {
   session::SessionFacts facts;
   facts.wayland_session = session::is_wayland_session();
   // Only a Wayland session is worth the question: an X11 one is served directly.
-  facts.portals_offered = facts.wayland_session && portal::offers_remote_control();
+  facts.portals_offered = facts.wayland_session && portal::has_wayland_window_plugin() &&
+                          portal::offers_remote_control();
   const session::BackendChoice choice = session::choose_backend(facts);
   if (choice.backend == session::DesktopBackend::portal) {
     return portal::open_portal_desktop(argc, argv);
