@@ -77,6 +77,10 @@ class DialogRequests:
             ["dbus-monitor", "--session", "type='method_call',path='/org/freedesktop/portal/desktop'"],
             stdout=subprocess.PIPE, text=True)
 
+    def close(self):
+        self.monitor.kill()
+        self.monitor.wait()
+
     def wait_for(self, interface, member):
         wanted = f"interface=org.freedesktop.impl.portal.{interface}; member={member}"
         for line in self.monitor.stdout:
@@ -86,9 +90,16 @@ class DialogRequests:
 
 
 def main(steps):
-    requests = DialogRequests()
+    requests = DialogRequests() if any(s.startswith(("allow", "refuse")) for s in steps) else None
+    try:
+        play(steps, requests)
+    finally:
+        if requests:
+            requests.close()
+
+
+def play(steps, requests):
     hand = Hand()
-    print("ready", flush=True)
     for step in steps:
         name, _, value = step.partition(":")
         if name == "move":

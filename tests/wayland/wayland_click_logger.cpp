@@ -1,10 +1,10 @@
 // The other application on a Wayland desktop: a full-screen window that
 // prints "ready" once it is on screen, then one flushed line per button press
 // or release: "press <button> <x> <y> <ms>", in the window's own pixels,
-// which on a one-monitor desktop are the desktop's, and milliseconds of a
-// monotonic clock. Qt's Wayland platform makes it a native Wayland client.
+// which on a one-monitor desktop are the desktop's, and the compositor's
+// time of the event in milliseconds. Qt's Wayland platform makes it a
+// native Wayland client.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -14,8 +14,6 @@ namespace {
 
 class ClickLogWindow final : public QWidget {
  public:
-  ClickLogWindow() { clock_.start(); }
-
  protected:
   void mousePressEvent(QMouseEvent* event) override { log("press", event); }
   void mouseReleaseEvent(QMouseEvent* event) override { log("release", event); }
@@ -30,17 +28,15 @@ class ClickLogWindow final : public QWidget {
 
  private:
   void log(const char* kind, const QMouseEvent* event) {
-    const int button = event->button() == Qt::LeftButton    ? 1
+    const int button = event->button() == Qt::LeftButton     ? 1
                        : event->button() == Qt::MiddleButton ? 2
                        : event->button() == Qt::RightButton  ? 3
                                                              : 0;
     const QPoint at = event->position().toPoint();
-    std::printf("%s %d %d %d %lld\n", kind, button, at.x(), at.y(),
-                static_cast<long long>(clock_.elapsed()));
+    std::printf("%s %d %d %d %llu\n", kind, button, at.x(), at.y(),
+                static_cast<unsigned long long>(event->timestamp()));
     std::fflush(stdout);
   }
-
-  QElapsedTimer clock_;
 };
 
 }  // namespace
