@@ -6,7 +6,7 @@ desktop D-Bus API (not the portals Tavori uses), and answers the desktop's
 consent dialogs the way a user would, by clicking them.
 
   desktop_hand.py STEP...
-    move:X,Y   click:X,Y   key:EVDEV_CODE   sleep:SECONDS
+    move:X,Y   click:X,Y   key:EVDEV_CODE[+CODE...]   type:DIGITS   sleep:SECONDS
     allow-remote-desktop | refuse-remote-desktop | allow-shortcuts
 """
 import subprocess
@@ -24,7 +24,8 @@ SWITCH = (255, -145)   # "Allow Remote Interaction", off at first
 SHARE = (281, -227)    # "Share"
 CANCEL = (-281, -227)  # "Cancel"
 ADD = (200, -163)      # "Add" in "Add Keyboard Shortcuts"
-DIALOG_DRAWN = 2.5     # seconds from the request to a dialog ready for clicks
+DIALOG_DRAWN = 2.5
+EVDEV_DIGITS = {str(n): 1 + n for n in range(1, 10)} | {"0": 11}     # seconds from the request to a dialog ready for clicks
 
 
 class Hand:
@@ -58,11 +59,18 @@ class Hand:
         self.session.NotifyPointerButton(272, False)
         time.sleep(0.15)
 
-    def key(self, code):
-        self.session.NotifyKeyboardKeycode(dbus.UInt32(code), True)
-        time.sleep(0.05)
-        self.session.NotifyKeyboardKeycode(dbus.UInt32(code), False)
+    def keys(self, codes):
+        """Presses the keys in order and lets them go in reverse: one chord."""
+        for code in codes:
+            self.session.NotifyKeyboardKeycode(dbus.UInt32(code), True)
+            time.sleep(0.05)
+        for code in reversed(codes):
+            self.session.NotifyKeyboardKeycode(dbus.UInt32(code), False)
         time.sleep(0.1)
+
+    def type(self, digits):
+        for digit in digits:
+            self.keys([EVDEV_DIGITS[digit]])
 
     def dialog_click(self, offset):
         self.click(self.centre[0] + offset[0], self.centre[1] + offset[1])
@@ -106,8 +114,10 @@ def play(steps, requests):
             hand.move(*map(int, value.split(",")))
         elif name == "click":
             hand.click(*map(int, value.split(",")))
-        elif name == "key":
-            hand.key(int(value))
+        elif name == "key":  # evdev codes, "29+30" for ctrl+a
+            hand.keys([int(code) for code in value.split("+")])
+        elif name == "type":
+            hand.type(value)
         elif name == "sleep":
             time.sleep(float(value))
         elif name in ("allow-remote-desktop", "refuse-remote-desktop"):
