@@ -156,7 +156,7 @@ void PortalSession::begin() {
   registration.setArguments({QString::fromLatin1(app_id), QVariantMap()});
   bus().call(registration, QDBus::Block, 5000);
 
-  note_("正在等待桌面授权：请在桌面的对话框中允许 Tavori 远程控制并共享屏幕…");
+  tell("正在等待桌面授权：请在桌面的对话框中允许 Tavori 远程控制并共享屏幕…");
   const QVariantMap options = {{QStringLiteral("session_handle_token"), unique_token("remote")}};
   request(bus(), remote_desktop, QStringLiteral("CreateSession"), {options}, this,
           [this](const PortalAnswer& answer) {
@@ -218,7 +218,7 @@ void PortalSession::start_remote_desktop() {
               fail(std::string("错误：") + error.what());
               return;
             }
-            note_("已获得桌面授权。状态：空闲");
+            tell("已获得桌面授权。状态：空闲");
             create_shortcut_session();
           });
 }
@@ -254,7 +254,7 @@ void PortalSession::create_shortcut_session() {
   request(bus(), global_shortcuts, QStringLiteral("CreateSession"), {options}, this,
           [this](const PortalAnswer& answer) {
             if (answer.code != 0) {
-              note_("全局热键不可用：桌面拒绝了热键会话。");
+              tell("全局热键不可用：桌面拒绝了热键会话。");
               return;
             }
             shortcut_session_ = answer.results.value(QStringLiteral("session_handle")).toString();
@@ -297,11 +297,11 @@ void PortalSession::report_shortcuts(const PortalAnswer& answer) {
     }
   }
   if (answer.code == answer_refused && bound.isEmpty()) {
-    note_("全局热键不可用：桌面未允许 Tavori 使用热键。");
+    tell("全局热键不可用：桌面未允许 Tavori 使用热键。");
   } else if (!missing.empty()) {
-    note_("全局热键不可用：桌面没有绑定 " + missing + "。");
+    tell("全局热键不可用：桌面没有绑定 " + missing + "。");
   } else if (!moved.empty()) {
-    note_("注意：桌面把热键绑定到了其他按键：" + moved + "。");
+    tell("注意：桌面把热键绑定到了其他按键：" + moved + "。");
   }
 }
 
@@ -335,16 +335,22 @@ void PortalSession::watch_portal() {
           [this] { fail("错误：桌面门户已退出，Tavori 不再点击。请重新启动 Tavori。"); });
 }
 
+// The status line first; the session log too, where a menu-started program's
+// messages are kept.
+void PortalSession::tell(const std::string& note) {
+  std::fprintf(stderr, "tavori: %s\n", note.c_str());
+  note_(note);
+}
+
 void PortalSession::fail(const std::string& status) {
   if (ended_) {
     return;
   }
   ended_ = true;
-  std::fprintf(stderr, "tavori: %s\n", status.c_str());
   // The status also serves as the reason a running round reads when its next
   // move is refused.
   state_->end(status.substr(status.find("：") + std::string("：").size()));
-  note_(status);
+  tell(status);
 }
 
 }  // namespace tavori::portal

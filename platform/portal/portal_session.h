@@ -39,6 +39,7 @@ class PortalSession final : public QObject {
   void create_shortcut_session();
   void bind_shortcuts();
   void report_shortcuts(const PortalAnswer& answer);
+  void tell(const std::string& note);
   void fail(const std::string& status);
   void watch_portal();
 
