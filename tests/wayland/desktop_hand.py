@@ -24,7 +24,7 @@ SWITCH = (255, -145)   # "Allow Remote Interaction", off at first
 SHARE = (281, -227)    # "Share"
 CANCEL = (-281, -227)  # "Cancel"
 ADD = (200, -163)      # "Add" in "Add Keyboard Shortcuts"
-DIALOG_DRAWN = 2.5
+DIALOG_DRAWN = 5.0     # seconds from the request to a dialog ready for clicks, on a loaded machine
 EVDEV_DIGITS = {str(n): 1 + n for n in range(1, 10)} | {"0": 11}     # seconds from the request to a dialog ready for clicks
 
 
