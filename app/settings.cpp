@@ -32,7 +32,9 @@ std::string setting_name(Setting setting) {
 }
 
 // A pasted novel should not flood the status line: keep the first characters,
-// cut on a UTF-8 character boundary.
+// cut on a UTF-8 character boundary. Called as (quoted)(text): without the
+// parentheses GCC 14 also finds std::quoted through the std::string argument
+// and prefers it.
 std::string quoted(std::string_view text) {
   constexpr size_t max_characters = 24;
   size_t characters = 0;
@@ -55,11 +57,11 @@ std::string quoted(std::string_view text) {
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
     throw SettingError(setting_name(setting) + "为空，请填写数字。");
   }
-  throw SettingError(setting_name(setting) + quoted(text) + "不是有效的数字。");
+  throw SettingError(setting_name(setting) + (quoted)(text) + "不是有效的数字。");
 }
 
 [[noreturn]] void fail_out_of_range(Setting setting, const std::string& text) {
-  throw SettingError(setting_name(setting) + quoted(text) + "超出可用范围。");
+  throw SettingError(setting_name(setting) + (quoted)(text) + "超出可用范围。");
 }
 
 double read_number(Setting setting, const std::string& text) {
