@@ -31,6 +31,7 @@ TavoriApp::TavoriApp(Window& root_window, Facilities facilities)
 
   _build_ui();
   _start_hotkeys(std::move(facilities.key_hook));
+  toolkit_.on_desktop_note([this](const std::string& note) { _status(note); });
   root.on_close_request([this] { on_close(); });
 }
 

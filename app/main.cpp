@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/tavori_app.h"
+#include "platform/desktop.h"
 #include "platform/startup_failure.h"
 #include "platform/thread_priority.h"
 
@@ -34,9 +35,9 @@ ThreadLauncher timely_thread_launcher() {
 int main(int argc, char** argv) {
   using namespace tavori;
   try {
-    auto mouse = make_mouse();
-    mouse->enable_fail_safe();
-    auto toolkit = make_toolkit(argc, argv);
+    Desktop desktop = open_desktop(argc, argv);
+    desktop.mouse->enable_fail_safe();
+    Toolkit* toolkit = desktop.toolkit.get();
     // Two copies would both record and both click: every round would run twice.
     // The check comes before anything starts a key hook.
     switch (toolkit->take_single_instance()) {
@@ -54,6 +55,12 @@ int main(int argc, char** argv) {
             "Tavori is already running but does not respond, so its window cannot be brought "
             "to the front. Wait for it to recover, or end it and start Tavori again.");
         end_process(EXIT_FAILURE);
+      case InstanceClaim::other_left_behind:
+        report_before_exit(
+            "Tavori 已在运行。这个桌面不允许把它的窗口调到前面，请在任务栏或窗口列表中切换到它。",
+            "Tavori is already running. This desktop does not let its window be brought to the "
+            "front: switch to it in the taskbar or window list.");
+        end_process(EXIT_SUCCESS);
     }
     auto root = toolkit->create_window();
     try {
@@ -61,7 +68,7 @@ int main(int argc, char** argv) {
     } catch (...) {
       // The default look serves just as well.
     }
-    TavoriApp app(*root, Facilities{*toolkit, mouse, make_key_hook(), make_precise_wait(),
+    TavoriApp app(*root, Facilities{*toolkit, desktop.mouse, desktop.key_hook, make_precise_wait(),
                                     system_random_draw(), timely_thread_launcher()});
     toolkit->run();
     end_process(EXIT_SUCCESS);  // before anything the workers share is destroyed

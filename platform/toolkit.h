@@ -23,6 +23,7 @@ enum class InstanceClaim {
   this_copy,              // run on
   other_brought_forward,  // another copy runs; its window is in front now
   other_not_answering,    // another copy runs but does not answer (stopped, hung)
+  other_left_behind,      // another copy runs; this desktop lets no program raise it
 };
 
 // Runs calls on the UI thread in the order they were posted, from any thread.
@@ -72,6 +73,12 @@ class Toolkit {
   // acts on the hotkeys. When another copy already is, asks it to answer and
   // brings its window to the front: this copy must then end without a key hook.
   virtual InstanceClaim take_single_instance() = 0;
+  // What the desktop backend has to tell the user while the program runs:
+  // which windows it can reach, that it waits for the desktop's permission,
+  // that the desktop took its access away. `show` runs on the UI thread.
+  virtual void on_desktop_note(std::function<void(const std::string&)> show) {
+    static_cast<void>(show);  // a desktop with nothing to say never calls it
+  }
 };
 
 // Connects to the desktop; throws std::runtime_error with a message for the

@@ -16,7 +16,7 @@ install(TARGETS tavori RUNTIME DESTINATION bin)
 install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
   --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/tavori\"
   COMMAND_ERROR_IS_FATAL ANY)")
-install(FILES ${deb_sources}/tavori.desktop DESTINATION share/applications)
+install(FILES ${deb_sources}/org.example.tavori.Tavori.desktop DESTINATION share/applications)
 install(FILES ${deb_sources}/lintian-overrides DESTINATION share/lintian/overrides
         RENAME ${CPACK_PACKAGE_NAME})
 
@@ -34,6 +34,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Micro Hei, so that one comes first.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
+# The window of a Wayland session's portal backend is a native Wayland one;
+# without the plugin the program runs through XWayland as on X11.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Tavori deletes items in another application one by one. Rest the pointer on

@@ -41,14 +41,18 @@ bool can_connect_in_time(const std::string& display) {
 
 bool select_x11_platform() {
   const char* chosen = std::getenv("QT_QPA_PLATFORM");
-  if (chosen == nullptr || *chosen == '\0') {
+  // A list of plugins to try in order, each with options: "xcb;offscreen:fontengine=x".
+  const std::string platforms = chosen == nullptr ? "" : chosen;
+  const std::string first = platforms.substr(0, platforms.find(';'));
+  const std::string plugin = first.substr(0, first.find(':'));
+  // The X11 mouse and key hook reach only X11 windows, so a Wayland window
+  // (asked for by desktops that export QT_QPA_PLATFORM=wayland) would be one
+  // they cannot serve; Qt also aborts when no compositor answers.
+  if (plugin.empty() || plugin.starts_with("wayland")) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     return true;
   }
-  // A list of plugins to try in order, each with options: "xcb;offscreen:fontengine=x".
-  const std::string platforms = chosen;
-  const std::string first = platforms.substr(0, platforms.find(';'));
-  return first.substr(0, first.find(':')) == "xcb";
+  return plugin == "xcb";
 }
 
 void require_reachable_display() {

@@ -2,8 +2,9 @@
 
 namespace tavori::qt {
 
-// Chooses the X11 platform plugin unless QT_QPA_PLATFORM already names one,
-// and returns whether the chosen plugin is X11's.
+// Chooses the X11 platform plugin unless QT_QPA_PLATFORM already names
+// another that can serve the X11 backend (offscreen, for tests), and returns
+// whether the chosen plugin is X11's.
 bool select_x11_platform();
 
 // Throws std::runtime_error with a message for the user when the X server in

@@ -10,6 +10,7 @@
 #include "platform/qt/keyboard_state_events.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/theme.h"
+#include "platform/qt/x11_link.h"
 #include "platform/shared/callback_guard.h"
 
 namespace tavori::qt {
@@ -23,11 +24,12 @@ std::unique_ptr<QApplication> start_application(int& argc, char** argv) {
 
 }  // namespace
 
-Toolkit::Toolkit(int& argc, char** argv)
+Toolkit::Toolkit(int& argc, char** argv, std::unique_ptr<DesktopLink> link)
     : application_(start_application(argc, argv)),
       ui_context_(std::make_unique<QObject>()),
       poster_(std::make_shared<UiPoster>(ui_context_.get())),
-      loop_(std::make_shared<EventLoop>()) {
+      loop_(std::make_shared<EventLoop>()),
+      link_(std::move(link)) {
   end_process_on_display_loss();
   ignore_pointer_buttons_in_keyboard_state();
   // Only destroy() ends the program, not a dialog closed while the window is hidden.
@@ -36,11 +38,11 @@ Toolkit::Toolkit(int& argc, char** argv)
 }
 
 Toolkit::~Toolkit() {
-  instance_watch_.reset();
   poster_->close();
   // Windows the program still holds become empty shells: their pointers clear.
   loop_->delete_windows();
   ui_context_.reset();
+  link_.reset();  // before the application its D-Bus or X connections live in
   stop_watching_display();
   application_.reset();
 }
@@ -63,58 +65,33 @@ void Toolkit::after(std::chrono::milliseconds delay, std::function<void()> call)
 }
 
 void Toolkit::run() {
-  if (instance_) {
-    // Runs once the loop has shown the window, so that it has its X id.
-    QTimer::singleShot(0, ui_context_.get(),
-                       [this] { run_guarded([this] { announce_main_window(); }); });
-  }
+  // Runs once the loop has shown the window, so that it has its native id.
+  QTimer::singleShot(0, ui_context_.get(), [this] {
+    run_guarded([this] {
+      window_shown();
+      link_->start([this](const std::string& note) {
+        if (show_note_) {
+          show_note_(note);
+        }
+      });
+    });
+  });
   loop_->run();
   poster_->close();
 }
 
 InstanceClaim Toolkit::take_single_instance() {
-  // A holder that ends while this start looks at it frees the place: try
-  // again, a few times, rather than end with no copy running.
-  constexpr int attempts = 3;
-  for (int attempt = 0; attempt < attempts; ++attempt) {
-    instance_ = x11::SingleInstance::take();
-    if (instance_) {
-      serve_single_instance();
-      return InstanceClaim::this_copy;
-    }
-    switch (x11::bring_running_instance_forward(first_window_patience)) {
-      case x11::ForwardOutcome::brought_forward:
-        return InstanceClaim::other_brought_forward;
-      case x11::ForwardOutcome::not_answering:
-        return InstanceClaim::other_not_answering;
-      case x11::ForwardOutcome::nobody_holds:
-        break;
-    }
-  }
-  return InstanceClaim::other_not_answering;
+  return link_->take_single_instance();
 }
 
-// The selection's connection is read on the UI thread whenever it has
-// something, so a later start's question is answered while the window is.
-void Toolkit::serve_single_instance() {
-  instance_watch_ =
-      std::make_unique<QSocketNotifier>(instance_->connection_number(), QSocketNotifier::Read);
-  QObject::connect(instance_watch_.get(), &QSocketNotifier::activated, ui_context_.get(),
-                   [this] { run_guarded([this] { instance_->serve(); }); });
+void Toolkit::on_desktop_note(std::function<void(const std::string&)> show) {
+  show_note_ = std::move(show);
 }
 
-// Later starts bring this window forward. Only an X11 window has an id they
-// can use; on another Qt platform they just end.
-void Toolkit::announce_main_window() {
-  if (QGuiApplication::platformName() != "xcb") {
-    return;
-  }
+void Toolkit::window_shown() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (dynamic_cast<RootWidget*>(window) != nullptr && window->isVisible()) {
-      instance_->announce_window(window->winId());
-      // Xlib may have read a question into its queue while it waited on a
-      // reply, where the notifier does not see it.
-      instance_->serve();
+      link_->window_shown(*window);
       return;
     }
   }
@@ -128,7 +105,7 @@ std::unique_ptr<tavori::Toolkit> make_toolkit(int& argc, char** argv) {
   if (qt::select_x11_platform()) {
     qt::require_reachable_display();
   }
-  return std::make_unique<qt::Toolkit>(argc, argv);
+  return std::make_unique<qt::Toolkit>(argc, argv, std::make_unique<qt::X11Link>());
 }
 
 }  // namespace tavori

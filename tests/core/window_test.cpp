@@ -22,6 +22,14 @@ TEST_F(WindowTest, FreshStartShowsDefaultsAndNothingRecorded) {
   EXPECT_EQ(inside().hotkey_listener(), hook);
 }
 
+// The backend's word on what it can reach (X11 only, waiting for the
+// desktop's consent, access taken away) is what the user reads next.
+TEST_F(WindowTest, DesktopNotesShowOnTheStatusLine) {
+  ASSERT_TRUE(toolkit.desktop_note) << "the program listens for the backend's notes";
+  toolkit.desktop_note("正在等待桌面授权…");
+  EXPECT_EQ(status(), "正在等待桌面授权…");
+}
+
 TEST_F(WindowTest, StackHoldsTheFiveItemsWithTheirPlacement) {
   const LayoutNode& stack = window.content;
   ASSERT_EQ(stack.kind, NodeKind::stack);

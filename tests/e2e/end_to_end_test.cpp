@@ -27,8 +27,11 @@ class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     desktop_.show_other_application();
-    desktop_.start_tavori(TAVORI_PATH);
+    desktop_.start_tavori(TAVORI_PATH, session_environment());
   }
+
+  // What the session adds to the environment Tavori starts in.
+  virtual TavoriDesktop::Environment session_environment() const { return {}; }
 
   // A run of many rounds with no countdown, under way once its first click landed.
   void start_long_run(const std::vector<std::pair<Field, std::string>>& more_fields = {}) {
@@ -176,6 +179,54 @@ INSTANTIATE_TEST_SUITE_P(, WindowDestroyedByAnotherProgram,
                          [](const auto& test_case) {
                            return ::testing::PrintToString(test_case.param);
                          });
+
+// A Wayland session whose desktop offers no portals (here: no session bus
+// at all), or a desktop that exports QT_QPA_PLATFORM=wayland: Tavori runs on
+// X11 through XWayland, clicks as usual, and in the first case says on the
+// status line (and in the session log) how little it reaches.
+struct SessionCase {
+  const char* name;
+  TavoriDesktop::Environment environment;
+  bool expects_note;
+};
+
+void PrintTo(const SessionCase& session, std::ostream* out) {
+  *out << session.name;
+}
+
+class WaylandLookingSession : public EndToEndTest,
+                              public ::testing::WithParamInterface<SessionCase> {
+ protected:
+  TavoriDesktop::Environment session_environment() const override { return GetParam().environment; }
+};
+
+TEST_P(WaylandLookingSession, RunsOnX11AndSaysSoWhenTheSessionIsWayland) {
+  desktop_.record_targets();
+  desktop_.set_fields({{Field::loop_count, "1"}, {Field::countdown, "0"}});
+  desktop_.press_key(XK_F8);
+  const auto clicks = presses(2, 5s);
+  ASSERT_EQ(clicks.size(), 2u);
+  expect_at(clicks[0], delete_point);
+  expect_at(clicks[1], confirm_point);
+
+  bool noted = false;
+  while (const auto line = desktop_.tavori().read_line(200ms)) {
+    noted = noted || line->find("只能点击 X11 窗口") != std::string::npos;
+  }
+  EXPECT_EQ(noted, GetParam().expects_note);
+}
+
+const TavoriDesktop::Environment wayland_without_portals = {
+    {"WAYLAND_DISPLAY", "wayland-tavori-test"},
+    {"XDG_SESSION_TYPE", "wayland"},
+    {"QT_QPA_PLATFORM", "wayland"},
+    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavori-test-bus"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    , WaylandLookingSession,
+    ::testing::Values(SessionCase{"QtAskedForWayland", {{"QT_QPA_PLATFORM", "wayland"}}, false},
+                      SessionCase{"WaylandWithoutPortals", wayland_without_portals, true}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(EndToEndWithoutDisplay, NoDisplayIsAClearMessageAndExitCodeOne) {
   ChildProcess::Options options;

@@ -87,6 +87,9 @@ class FakeToolkit final : public Toolkit {
   void run() override;
   // Core tests run one app per toolkit; no other copy to defer to.
   InstanceClaim take_single_instance() override { return InstanceClaim::this_copy; }
+  void on_desktop_note(std::function<void(const std::string&)> show) override {
+    desktop_note = std::move(show);
+  }
 
   FakeWindow& window() const { return *window_; }
   // Runs posted calls until none are left; returns how many ran.
@@ -100,6 +103,8 @@ class FakeToolkit final : public Toolkit {
   std::chrono::milliseconds now() const { return now_; }
 
   std::optional<Theme> theme;
+  // What the program gave for the backend's notes; tests call it as the UI thread.
+  std::function<void(const std::string&)> desktop_note;
 
  private:
   struct Timer {

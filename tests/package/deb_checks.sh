@@ -76,7 +76,7 @@ deb_file_list() {
   local expected listing size status=0
   expected=$(
     echo ./usr/bin/tavori
-    echo ./usr/share/applications/tavori.desktop
+    echo ./usr/share/applications/org.example.tavori.Tavori.desktop
     echo ./usr/share/doc/tavori/changelog.Debian.gz
     echo ./usr/share/doc/tavori/copyright
     for size in 16 32 48 64 128 256; do
@@ -135,7 +135,7 @@ deb_icons() {
 }
 
 deb_desktop_entry() {
-  local entry=$work/deb/usr/share/applications/tavori.desktop line key status=0 complaints
+  local entry=$work/deb/usr/share/applications/org.example.tavori.Tavori.desktop line key status=0 complaints
   complaints=$(desktop-file-validate "$entry" 2>&1) || status=1
   if [ -n "$complaints" ]; then
     echo "$complaints"

@@ -59,9 +59,11 @@ ClickLogger& TavoriDesktop::other_application() {
   return *other_application_;
 }
 
-std::unique_ptr<ChildProcess> TavoriDesktop::launch(const std::string& program) const {
-  return std::make_unique<ChildProcess>(std::vector<std::string>{program},
-                                        on_display(/*merge_stderr=*/true));
+std::unique_ptr<ChildProcess> TavoriDesktop::launch(const std::string& program,
+                                                    const Environment& session) const {
+  ChildProcess::Options options = on_display(/*merge_stderr=*/true);
+  options.environment.insert(options.environment.end(), session.begin(), session.end());
+  return std::make_unique<ChildProcess>(std::vector<std::string>{program}, options);
 }
 
 std::optional<std::string> TavoriDesktop::wait_for_tavori_window() const {
@@ -83,11 +85,11 @@ std::optional<std::string> TavoriDesktop::wait_for_tavori_window() const {
   return std::nullopt;
 }
 
-void TavoriDesktop::start_tavori(const std::string& program) {
+void TavoriDesktop::start_tavori(const std::string& program, const Environment& session) {
   // A copy still running would turn the new start away (one Tavori per display).
   tavori_.reset();
   started_at_us_ = monotonic_us();
-  tavori_ = launch(program);
+  tavori_ = launch(program, session);
   const std::optional<std::string> window = wait_for_tavori_window();
   if (!window) {
     throw std::runtime_error("Tavori's window did not appear");

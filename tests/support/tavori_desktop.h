@@ -61,9 +61,12 @@ class TavoriDesktop {
                                       LoggerArea area = other_application_area);
   ClickLogger& other_application();
 
+  // What a session adds to the environment a program starts in.
+  using Environment = std::vector<std::pair<std::string, std::string>>;
+
   // Starts the program and returns once its window is viewable; throws when
   // it does not appear within 10 seconds. A copy started before is ended first.
-  void start_tavori(const std::string& program);
+  void start_tavori(const std::string& program, const Environment& session = {});
   ChildProcess& tavori();
   // As xdotool prints it (decimal).
   const std::string& window_id() const { return window_id_; }
@@ -71,7 +74,8 @@ class TavoriDesktop {
   long long started_at_us() const { return started_at_us_; }
 
   // Another copy of the program, not waited for and not this desktop's Tavori.
-  std::unique_ptr<ChildProcess> launch(const std::string& program) const;
+  std::unique_ptr<ChildProcess> launch(const std::string& program,
+                                       const Environment& session = {}) const;
   // The id of a viewable window named Tavori…, once there is one (10 s at most).
   std::optional<std::string> wait_for_tavori_window() const;
 

@@ -1,0 +1,91 @@
+#include "platform/portal/mouse.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QVariantMap>
+#include <stdexcept>
+#include <string>
+
+#include "platform/portal/request.h"
+
+namespace tavori::portal {
+
+namespace {
+
+// Long enough for a busy desktop, short enough that a run stuck on a desktop
+// that stopped answering ends visibly.
+constexpr int input_timeout_ms = 2000;
+constexpr int linux_button_left = 0x110;  // BTN_LEFT
+
+void notify(const QString& method, const QVariantList& arguments) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      portal_service, portal_path, QStringLiteral("org.freedesktop.portal.RemoteDesktop"), method);
+  call.setArguments(arguments);
+  const QDBusMessage reply =
+      QDBusConnection::sessionBus().call(call, QDBus::Block, input_timeout_ms);
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    throw std::runtime_error("桌面拒绝了鼠标操作（" + reply.errorMessage().toStdString() + "）。");
+  }
+}
+
+}  // namespace
+
+ScreenPos Mouse::position() {
+  static_cast<void>(state_->session_for_input());
+  const std::optional<ScreenPos> pointer = state_->pointer();
+  if (!pointer) {
+    throw std::runtime_error("桌面尚未报告指针位置，请移动一下鼠标再试。");
+  }
+  return *pointer;
+}
+
+// A pointer standing where our own last move put it is a target of the
+// user's, not a push into the corner.
+void Mouse::check_corner() {
+  if (!fail_safe_) {
+    return;
+  }
+  const std::optional<ScreenPos> pointer = state_->pointer();
+  if (!pointer || pointer == own_target_) {
+    return;
+  }
+  const std::vector<MonitorRect> monitors = state_->monitors();
+  if (is_outer_corner(*pointer, monitors)) {
+    throw FailSafeError();
+  }
+}
+
+void Mouse::move_to(ScreenPos target) {
+  const std::lock_guard lock(mutex_);
+  const QDBusObjectPath session(state_->session_for_input());
+  check_corner();
+  const auto stream = state_->stream_at(target);
+  if (!stream) {
+    throw std::runtime_error("目标点 " + std::to_string(target.x) + ", " +
+                             std::to_string(target.y) + " 不在桌面共享的屏幕上。");
+  }
+  const QVariantList motion = {
+      QVariant::fromValue(session), QVariantMap(), static_cast<uint>(stream->first),
+      static_cast<double>(stream->second.x), static_cast<double>(stream->second.y)};
+  // GNOME drops the first button events of a new session unless the pointer
+  // moved before them; a second motion to the same point costs nothing else.
+  if (!warmed_up_) {
+    notify(QStringLiteral("NotifyPointerMotionAbsolute"), motion);
+    warmed_up_ = true;
+  }
+  notify(QStringLiteral("NotifyPointerMotionAbsolute"), motion);
+  own_target_ = target;
+}
+
+void Mouse::left_click() {
+  const std::lock_guard lock(mutex_);
+  const QDBusObjectPath session(state_->session_for_input());
+  check_corner();
+  for (const uint state : {1U, 0U}) {
+    notify(QStringLiteral("NotifyPointerButton"),
+           {QVariant::fromValue(session), QVariantMap(), linux_button_left, state});
+  }
+}
+
+}  // namespace tavori::portal

@@ -1,0 +1,60 @@
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFileInfo>
+#include <QLibraryInfo>
+
+#include "platform/portal/desktop.h"
+#include "platform/portal/request.h"
+
+namespace tavori::portal {
+
+namespace {
+
+// A portal that does not answer in this time is as good as absent: the
+// program then starts on X11 instead of waiting on it.
+constexpr int answer_timeout_ms = 5000;
+
+QVariant portal_property(QDBusConnection& bus, const QString& interface, const QString& name) {
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      portal_service, portal_path, QStringLiteral("org.freedesktop.DBus.Properties"),
+      QStringLiteral("Get"));
+  get.setArguments({interface, name});
+  const QDBusMessage reply = bus.call(get, QDBus::Block, answer_timeout_ms);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    return {};
+  }
+  return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+}  // namespace
+
+bool offers_remote_control() {
+  constexpr uint cursor_as_metadata = 4;
+  constexpr uint pointer_device = 2;
+  bool offered = false;
+  {
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("tavori-offer"));
+    if (bus.isConnected()) {
+      const QString remote = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+      const QString cast = QStringLiteral("org.freedesktop.portal.ScreenCast");
+      const QString shortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+      offered = (portal_property(bus, remote, QStringLiteral("AvailableDeviceTypes")).toUInt() &
+                 pointer_device) != 0 &&
+                (portal_property(bus, cast, QStringLiteral("AvailableCursorModes")).toUInt() &
+                 cursor_as_metadata) != 0 &&
+                portal_property(bus, shortcuts, QStringLiteral("version")).toUInt() >= 1;
+    }
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("tavori-offer"));
+  return offered;
+}
+
+bool has_wayland_window_plugin() {
+  const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/";
+  return QFileInfo::exists(platforms + "libqwayland-generic.so") ||
+         QFileInfo::exists(platforms + "libqwayland.so");
+}
+
+}  // namespace tavori::portal

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+
+namespace tavori::portal {
+
+inline const QString portal_service = QStringLiteral("org.freedesktop.portal.Desktop");
+inline const QString portal_path = QStringLiteral("/org/freedesktop/portal/desktop");
+
+// How a portal request ended: 0 granted, 1 refused by the user, 2 anything else.
+struct Answer {
+  uint code = 2;
+  QVariantMap results;
+  QString error;  // the D-Bus error when the call itself failed
+};
+
+// Calls a portal method that answers later through a Request object's
+// Response signal (the desktop may first show the user a dialog). The last
+// of `arguments` is the options map; the handle token is added to it. The
+// subscription is made before the call so that no answer is missed. `done`
+// runs once on the thread of `context`, unless `context` is gone by then.
+void request(QDBusConnection bus, const QString& interface, const QString& method,
+             QVariantList arguments, QObject* context, std::function<void(const Answer&)> done);
+
+// A token no other request of this process used.
+QString unique_token(const char* kind);
+
+}  // namespace tavori::portal

@@ -1,0 +1,354 @@
+#include "platform/portal/session.h"
+
+#include <fcntl.h>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusServiceWatcher>
+#include <QDBusUnixFileDescriptor>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include "platform/portal/desktop.h"
+
+namespace tavori::portal {
+
+// One entry of BindShortcuts' list: the shortcut's id and its properties.
+struct ShortcutEntry {
+  QString id;
+  QVariantMap properties;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ShortcutEntry& entry) {
+  argument.beginStructure();
+  argument << entry.id << entry.properties;
+  argument.endStructure();
+  return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ShortcutEntry& entry) {
+  argument.beginStructure();
+  argument >> entry.id >> entry.properties;
+  argument.endStructure();
+  return argument;
+}
+
+}  // namespace tavori::portal
+
+Q_DECLARE_METATYPE(tavori::portal::ShortcutEntry)
+
+namespace tavori::portal {
+
+namespace {
+
+const QString remote_desktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+const QString screen_cast = QStringLiteral("org.freedesktop.portal.ScreenCast");
+const QString global_shortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+
+constexpr uint answer_refused = 1;
+
+struct HotkeySpec {
+  const char* id;
+  Key key;
+  const char* description;
+};
+constexpr std::array<HotkeySpec, 4> hotkeys = {{
+    {"F6", Key::f6, "记录删除按钮的位置"},
+    {"F7", Key::f7, "记录确认按钮的位置"},
+    {"F8", Key::f8, "开始"},
+    {"F9", Key::f9, "停止"},
+}};
+
+QDBusConnection bus() {
+  return QDBusConnection::sessionBus();
+}
+
+std::string text(const QString& value) {
+  return value.toStdString();
+}
+
+// Reads a D-Bus structure of two int32, such as a stream's position or size.
+std::pair<int, int> int_pair(const QVariant& value) {
+  int first = 0;
+  int second = 0;
+  const auto argument = value.value<QDBusArgument>();
+  argument.beginStructure();
+  argument >> first >> second;
+  argument.endStructure();
+  return {first, second};
+}
+
+// Start's "streams": a(ua{sv}), each a node id with its position and size.
+std::vector<CastStream> read_streams(const QVariant& value) {
+  std::vector<CastStream> streams;
+  const auto argument = value.value<QDBusArgument>();
+  argument.beginArray();
+  while (!argument.atEnd()) {
+    uint node = 0;
+    QVariantMap properties;
+    argument.beginStructure();
+    argument >> node >> properties;
+    argument.endStructure();
+    CastStream stream;
+    stream.node = node;
+    if (properties.contains(QStringLiteral("position"))) {
+      std::tie(stream.area.x, stream.area.y) =
+          int_pair(properties.value(QStringLiteral("position")));
+    }
+    std::tie(stream.area.width, stream.area.height) =
+        int_pair(properties.value(QStringLiteral("size")));
+    streams.push_back(stream);
+  }
+  argument.endArray();
+  return streams;
+}
+
+QList<ShortcutEntry> read_shortcuts(const QVariant& value) {
+  QList<ShortcutEntry> entries;
+  if (value.canConvert<QDBusArgument>()) {
+    value.value<QDBusArgument>() >> entries;
+  }
+  return entries;
+}
+
+std::string refusal_or_failure(const Answer& answer, const std::string& what) {
+  if (answer.code == answer_refused) {
+    return "错误：桌面未允许" + what + "，Tavori 无法点击。请重新启动 Tavori 并在对话框中允许。";
+  }
+  const std::string detail = answer.error.isEmpty() ? "" : "（" + text(answer.error) + "）";
+  return "错误：无法取得桌面的" + what + detail + "。";
+}
+
+}  // namespace
+
+Session::Session(std::shared_ptr<State> state, std::function<void(const std::string&)> note)
+    : state_(std::move(state)), note_(std::move(note)) {
+  qDBusRegisterMetaType<ShortcutEntry>();
+  qDBusRegisterMetaType<QList<ShortcutEntry>>();
+}
+
+// The sessions go with the bus connection when the process ends; closing
+// them here only matters when the window closes first.
+Session::~Session() {
+  for (const QString& session : {remote_session_, shortcut_session_}) {
+    if (!session.isEmpty()) {
+      bus().send(QDBusMessage::createMethodCall(portal_service, session,
+                                                QStringLiteral("org.freedesktop.portal.Session"),
+                                                QStringLiteral("Close")));
+    }
+  }
+}
+
+void Session::begin() {
+  watch_portal();
+  // A program outside a sandbox names itself before its first portal call on
+  // this connection; the desktop then shows that name and remembers nothing
+  // else of it. A portal without the registry still works, with a blank name.
+  QDBusMessage registration = QDBusMessage::createMethodCall(
+      portal_service, portal_path, QStringLiteral("org.freedesktop.host.portal.Registry"),
+      QStringLiteral("Register"));
+  registration.setArguments({QString::fromLatin1(app_id), QVariantMap()});
+  bus().call(registration, QDBus::Block, 5000);
+
+  tell("正在等待桌面授权：请在桌面的对话框中允许 Tavori 远程控制并共享屏幕…");
+  const QVariantMap options = {{QStringLiteral("session_handle_token"), unique_token("remote")}};
+  request(bus(), remote_desktop, QStringLiteral("CreateSession"), {options}, this,
+          [this](const Answer& answer) {
+            if (answer.code != 0) {
+              fail(refusal_or_failure(answer, "远程控制会话"));
+              return;
+            }
+            remote_session_ = answer.results.value(QStringLiteral("session_handle")).toString();
+            bus().connect(portal_service, remote_session_,
+                          QStringLiteral("org.freedesktop.portal.Session"),
+                          QStringLiteral("Closed"), this, SLOT(on_session_closed(QVariantMap)));
+            select_devices();
+          });
+}
+
+// Only the pointer, and no persist mode: the program keeps nothing between
+// starts, so the desktop asks each time.
+void Session::select_devices() {
+  const QVariantMap options = {{QStringLiteral("types"), 2U}};
+  request(bus(), remote_desktop, QStringLiteral("SelectDevices"),
+          {QVariant::fromValue(QDBusObjectPath(remote_session_)), options}, this,
+          [this](const Answer& answer) {
+            if (answer.code != 0) {
+              fail(refusal_or_failure(answer, "鼠标控制"));
+              return;
+            }
+            select_sources();
+          });
+}
+
+// The monitor is cast only for the pointer's position, which the compositor
+// then sends as metadata instead of drawing it into the picture.
+void Session::select_sources() {
+  const QVariantMap options = {{QStringLiteral("types"), 1U},
+                               {QStringLiteral("multiple"), false},
+                               {QStringLiteral("cursor_mode"), 4U}};
+  request(bus(), screen_cast, QStringLiteral("SelectSources"),
+          {QVariant::fromValue(QDBusObjectPath(remote_session_)), options}, this,
+          [this](const Answer& answer) {
+            if (answer.code != 0) {
+              fail(refusal_or_failure(answer, "屏幕共享"));
+              return;
+            }
+            start_remote_desktop();
+          });
+}
+
+void Session::start_remote_desktop() {
+  request(bus(), remote_desktop, QStringLiteral("Start"),
+          {QVariant::fromValue(QDBusObjectPath(remote_session_)), QString(), QVariantMap()}, this,
+          [this](const Answer& answer) {
+            if (answer.code != 0) {
+              fail(refusal_or_failure(answer, "远程控制授权"));
+              return;
+            }
+            try {
+              take_streams(answer.results);
+            } catch (const std::exception& error) {
+              fail(std::string("错误：") + error.what());
+              return;
+            }
+            tell("已获得桌面授权。状态：空闲");
+            create_shortcut_session();
+          });
+}
+
+void Session::take_streams(const QVariantMap& results) {
+  const std::vector<CastStream> streams = read_streams(results.value(QStringLiteral("streams")));
+  if (streams.empty()) {
+    throw std::runtime_error("桌面没有共享任何屏幕，无法得知指针位置。");
+  }
+  QDBusMessage open = QDBusMessage::createMethodCall(portal_service, portal_path, screen_cast,
+                                                     QStringLiteral("OpenPipeWireRemote"));
+  open.setArguments({QVariant::fromValue(QDBusObjectPath(remote_session_)), QVariantMap()});
+  const QDBusMessage reply = bus().call(open, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    throw std::runtime_error("无法打开屏幕共享流（" + text(reply.errorMessage()) + "）。");
+  }
+  const auto descriptor = reply.arguments().first().value<QDBusUnixFileDescriptor>();
+  const int fd = fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    throw std::runtime_error("无法打开屏幕共享流。");
+  }
+  auto cursor = std::make_unique<CursorStream>(fd, streams.front().node, [this] {
+    // PipeWire's own thread: the stream is taken down on the UI thread.
+    QMetaObject::invokeMethod(this, "on_cursor_lost", Qt::QueuedConnection);
+  });
+  state_->grant(remote_session_, streams, std::move(cursor));
+}
+
+void Session::create_shortcut_session() {
+  bus().connect(portal_service, portal_path, global_shortcuts, QStringLiteral("Activated"), this,
+                SLOT(on_shortcut_activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+  const QVariantMap options = {{QStringLiteral("session_handle_token"), unique_token("keys")}};
+  request(bus(), global_shortcuts, QStringLiteral("CreateSession"), {options}, this,
+          [this](const Answer& answer) {
+            if (answer.code != 0) {
+              tell("全局热键不可用：桌面拒绝了热键会话。");
+              return;
+            }
+            shortcut_session_ = answer.results.value(QStringLiteral("session_handle")).toString();
+            bind_shortcuts();
+          });
+}
+
+void Session::bind_shortcuts() {
+  QList<ShortcutEntry> entries;
+  for (const HotkeySpec& hotkey : hotkeys) {
+    entries.append({QString::fromLatin1(hotkey.id),
+                    {{QStringLiteral("description"), QString::fromUtf8(hotkey.description)},
+                     {QStringLiteral("preferred_trigger"), QString::fromLatin1(hotkey.id)}}});
+  }
+  request(bus(), global_shortcuts, QStringLiteral("BindShortcuts"),
+          {QVariant::fromValue(QDBusObjectPath(shortcut_session_)), QVariant::fromValue(entries),
+           QString(), QVariantMap()},
+          this, [this](const Answer& answer) { report_shortcuts(answer); });
+}
+
+// Some desktops answer "failed" although they bound every key, so the list
+// of bound shortcuts is what counts, not the answer's code.
+void Session::report_shortcuts(const Answer& answer) {
+  const QList<ShortcutEntry> bound =
+      read_shortcuts(answer.results.value(QStringLiteral("shortcuts")));
+  std::string missing;
+  std::string moved;
+  for (const HotkeySpec& hotkey : hotkeys) {
+    const QString id = QString::fromLatin1(hotkey.id);
+    const auto entry = std::find_if(bound.begin(), bound.end(),
+                                    [&](const ShortcutEntry& e) { return e.id == id; });
+    if (entry == bound.end()) {
+      missing += (missing.empty() ? "" : "、") + std::string(hotkey.id);
+      continue;
+    }
+    const QString trigger =
+        entry->properties.value(QStringLiteral("trigger_description")).toString();
+    if (!trigger.isEmpty() && !trigger.contains(id)) {
+      moved += (moved.empty() ? "" : "，") + std::string(hotkey.id) + " → " + text(trigger);
+    }
+  }
+  if (answer.code == answer_refused && bound.isEmpty()) {
+    tell("全局热键不可用：桌面未允许 Tavori 使用热键。");
+  } else if (!missing.empty()) {
+    tell("全局热键不可用：桌面没有绑定 " + missing + "。");
+  } else if (!moved.empty()) {
+    tell("注意：桌面把热键绑定到了其他按键：" + moved + "。");
+  }
+}
+
+void Session::on_shortcut_activated(const QDBusObjectPath& session, const QString& id,
+                                    qulonglong /*timestamp*/, const QVariantMap& /*options*/) {
+  if (session.path() != shortcut_session_ || ended_) {
+    return;
+  }
+  for (const HotkeySpec& hotkey : hotkeys) {
+    if (id == QLatin1String(hotkey.id)) {
+      state_->press(hotkey.key);
+    }
+  }
+}
+
+void Session::on_session_closed(const QVariantMap& /*details*/) {
+  fail("错误：桌面已结束远程控制会话，Tavori 不再点击。请重新启动 Tavori。");
+}
+
+void Session::on_cursor_lost() {
+  fail("错误：屏幕共享已中断，无法再得知指针位置，Tavori 不再点击。请重新启动 Tavori。");
+}
+
+// The portal service going away (the desktop ended, or it crashed) takes the
+// session with it.
+void Session::watch_portal() {
+  auto* watcher = new QDBusServiceWatcher(portal_service, bus(),
+                                          QDBusServiceWatcher::WatchForUnregistration, this);
+  connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+          [this] { fail("错误：桌面门户已退出，Tavori 不再点击。请重新启动 Tavori。"); });
+}
+
+// The status line first; the session log too, where a menu-started program's
+// messages are kept.
+void Session::tell(const std::string& note) {
+  std::fprintf(stderr, "tavori: %s\n", note.c_str());
+  note_(note);
+}
+
+void Session::fail(const std::string& status) {
+  if (ended_) {
+    return;
+  }
+  ended_ = true;
+  // The status also serves as the reason a running round reads when its next
+  // move is refused.
+  state_->end(status.substr(status.find("：") + std::string("：").size()));
+  tell(status);
+}
+
+}  // namespace tavori::portal

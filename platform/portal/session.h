@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/portal/request.h"
+#include "platform/portal/state.h"
+
+namespace tavori::portal {
+
+// The conversation with the portals, on the UI thread: register the program,
+// ask for remote control with a screen cast (the desktop's consent dialog),
+// read the pointer from the cast, then bind F6 to F9. Every step that the
+// user must know about goes to the status line through `note`.
+class Session final : public QObject {
+  Q_OBJECT
+
+ public:
+  Session(std::shared_ptr<State> state, std::function<void(const std::string&)> note);
+  ~Session() override;
+
+  void begin();
+
+ public slots:
+  void on_session_closed(const QVariantMap& details);
+  void on_shortcut_activated(const QDBusObjectPath& session, const QString& id,
+                             qulonglong timestamp, const QVariantMap& options);
+  void on_cursor_lost();
+
+ private:
+  void select_devices();
+  void select_sources();
+  void start_remote_desktop();
+  void take_streams(const QVariantMap& results);
+  void create_shortcut_session();
+  void bind_shortcuts();
+  void report_shortcuts(const Answer& answer);
+  void tell(const std::string& note);
+  void fail(const std::string& status);
+  void watch_portal();
+
+  std::shared_ptr<State> state_;
+  std::function<void(const std::string&)> note_;
+  QString remote_session_;
+  QString shortcut_session_;
+  bool ended_ = false;
+};
+
+}  // namespace tavori::portal

@@ -1,0 +1,91 @@
+#include "platform/portal/state.h"
+
+#include <stdexcept>
+
+namespace tavori::portal {
+
+void State::grant(QString session_handle, std::vector<CastStream> streams,
+                  std::unique_ptr<CursorStream> cursor) {
+  const std::lock_guard lock(mutex_);
+  if (!ended_.empty()) {
+    return;
+  }
+  granted_ = true;
+  session_ = std::move(session_handle);
+  streams_ = std::move(streams);
+  cursor_ = std::move(cursor);
+}
+
+void State::end(const std::string& reason) {
+  std::unique_ptr<CursorStream> cursor;
+  {
+    const std::lock_guard lock(mutex_);
+    if (ended_.empty()) {
+      ended_ = reason;
+    }
+    cursor = std::move(cursor_);
+  }
+  // Destroyed outside the lock: its thread may be waiting to report a loss.
+}
+
+QString State::session_for_input() const {
+  const std::lock_guard lock(mutex_);
+  if (!ended_.empty()) {
+    throw std::runtime_error(ended_);
+  }
+  if (!granted_) {
+    throw std::runtime_error("桌面尚未允许 Tavori 控制鼠标，请先在桌面的对话框中允许。");
+  }
+  return session_;
+}
+
+std::optional<ScreenPos> State::pointer() const {
+  const std::lock_guard lock(mutex_);
+  if (!cursor_ || streams_.empty()) {
+    return std::nullopt;
+  }
+  const std::optional<ScreenPos> local = cursor_->latest();
+  if (!local) {
+    return std::nullopt;
+  }
+  const MonitorRect& area = streams_.front().area;
+  return ScreenPos{area.x + local->x, area.y + local->y};
+}
+
+std::vector<MonitorRect> State::monitors() const {
+  const std::lock_guard lock(mutex_);
+  std::vector<MonitorRect> areas;
+  for (const CastStream& stream : streams_) {
+    areas.push_back(stream.area);
+  }
+  return areas;
+}
+
+std::optional<std::pair<std::uint32_t, ScreenPos>> State::stream_at(ScreenPos point) const {
+  const std::lock_guard lock(mutex_);
+  for (const CastStream& stream : streams_) {
+    const MonitorRect& a = stream.area;
+    if (point.x >= a.x && point.y >= a.y && point.x < a.x + a.width && point.y < a.y + a.height) {
+      return std::pair{stream.node, ScreenPos{point.x - a.x, point.y - a.y}};
+    }
+  }
+  return std::nullopt;
+}
+
+void State::listen(std::function<void(Key)> on_press) {
+  const std::lock_guard lock(mutex_);
+  on_press_ = std::move(on_press);
+}
+
+void State::press(Key key) const {
+  std::function<void(Key)> on_press;
+  {
+    const std::lock_guard lock(mutex_);
+    on_press = on_press_;
+  }
+  if (on_press) {
+    on_press(key);
+  }
+}
+
+}  // namespace tavori::portal

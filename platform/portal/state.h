@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/key_hook.h"
+#include "platform/mouse.h"
+#include "platform/portal/cursor_stream.h"
+#include "platform/shared/desktop_corners.h"
+
+namespace tavori::portal {
+
+// One screen-cast stream: a monitor, where it lies on the desktop.
+struct CastStream {
+  std::uint32_t node = 0;
+  MonitorRect area;
+};
+
+// What the portal session, the mouse and the key hook share. The session
+// fills it on the UI thread; workers and the hook read it. Access is granted
+// once, and once ended it stays ended: the program never clicks again.
+class State {
+ public:
+  void grant(QString session_handle, std::vector<CastStream> streams,
+             std::unique_ptr<CursorStream> cursor);
+  void end(const std::string& reason);
+
+  // The session to act in. Throws std::runtime_error before the desktop
+  // allowed it and after access ended.
+  QString session_for_input() const;
+  // The pointer on the desktop, from the latest cursor metadata.
+  std::optional<ScreenPos> pointer() const;
+  std::vector<MonitorRect> monitors() const;
+  // The stream showing `point`, with `point` in that stream's own pixels.
+  std::optional<std::pair<std::uint32_t, ScreenPos>> stream_at(ScreenPos point) const;
+
+  void listen(std::function<void(Key)> on_press);
+  void press(Key key) const;
+
+ private:
+  mutable std::mutex mutex_;
+  bool granted_ = false;
+  std::string ended_;
+  QString session_;
+  std::vector<CastStream> streams_;
+  std::unique_ptr<CursorStream> cursor_;
+  std::function<void(Key)> on_press_;
+};
+
+}  // namespace tavori::portal
