@@ -125,6 +125,18 @@ std::optional<std::string> ChildProcess::read_line(std::chrono::milliseconds tim
   }
 }
 
+std::optional<std::string> ChildProcess::read_line_holding(const std::string& text,
+                                                           std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (std::optional<std::string> line =
+             read_line(std::chrono::milliseconds(milliseconds_left(deadline)))) {
+    if (line->find(text) != std::string::npos) {
+      return line;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   while (!status_) {

@@ -32,6 +32,10 @@ class ChildProcess {
   // The next whole line without its newline; nothing when the output ended or
   // no line came in time.
   std::optional<std::string> read_line(std::chrono::milliseconds timeout);
+  // The first line holding `text`, the lines before it passed over; nothing
+  // when the output ended or no such line came within `timeout` in all.
+  std::optional<std::string> read_line_holding(const std::string& text,
+                                               std::chrono::milliseconds timeout);
   // The status waitpid() reports, or nothing when it is still running after `timeout`.
   std::optional<int> wait(std::chrono::milliseconds timeout);
   void send_signal(int signal);

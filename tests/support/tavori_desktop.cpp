@@ -27,7 +27,8 @@ Display* open_hand(const std::string& display) {
 
 }  // namespace
 
-TavoriDesktop::TavoriDesktop() : hand_(open_hand(server_.display())) {}
+TavoriDesktop::TavoriDesktop(const std::vector<std::string>& server_arguments)
+    : server_(server_arguments), hand_(open_hand(server_.display())) {}
 
 TavoriDesktop::~TavoriDesktop() {
   // The programs before their X server goes.
@@ -38,9 +39,11 @@ TavoriDesktop::~TavoriDesktop() {
   }
 }
 
-ChildProcess::Options TavoriDesktop::on_display(bool merge_stderr) const {
+ChildProcess::Options TavoriDesktop::on_display(bool merge_stderr,
+                                                std::optional<int> screen) const {
   ChildProcess::Options options;
-  options.environment.emplace_back("DISPLAY", display());
+  options.environment.emplace_back("DISPLAY",
+                                   screen ? display() + "." + std::to_string(*screen) : display());
   options.merge_stderr = merge_stderr;
   return options;
 }
@@ -60,16 +63,23 @@ ClickLogger& TavoriDesktop::other_application() {
 }
 
 std::unique_ptr<ChildProcess> TavoriDesktop::launch(const std::string& program,
-                                                    const Environment& session) const {
-  ChildProcess::Options options = on_display(/*merge_stderr=*/true);
+                                                    const Environment& session,
+                                                    std::optional<int> screen) const {
+  ChildProcess::Options options = on_display(/*merge_stderr=*/true, screen);
   options.environment.insert(options.environment.end(), session.begin(), session.end());
   return std::make_unique<ChildProcess>(std::vector<std::string>{program}, options);
 }
 
 std::optional<std::string> TavoriDesktop::wait_for_tavori_window() const {
+  // The main window's title is the name, two spaces and the publisher's page;
+  // a message box is titled with the name alone.
+  return wait_for_window("^Tavori  ");
+}
+
+std::optional<std::string> TavoriDesktop::wait_for_window(const std::string& name) const {
   const auto give_up = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < give_up) {
-    ChildProcess search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavori"},
+    ChildProcess search({"xdotool", "search", "--sync", "--onlyvisible", "--name", name},
                         on_display());
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         give_up - std::chrono::steady_clock::now());
@@ -90,6 +100,7 @@ void TavoriDesktop::start_tavori(const std::string& program, const Environment& 
   tavori_.reset();
   started_at_us_ = monotonic_us();
   tavori_ = launch(program, session);
+  focused_field_ = -2;
   const std::optional<std::string> window = wait_for_tavori_window();
   if (!window) {
     throw std::runtime_error("Tavori's window did not appear");
@@ -140,13 +151,18 @@ void TavoriDesktop::record_targets() {
 void TavoriDesktop::set_fields(const std::vector<std::pair<Field, std::string>>& values) {
   xdotool({"windowfocus", "--sync", window_id_});
   std::this_thread::sleep_for(200ms);
-  int at = -2;  // the focus starts on the first record button
+  // The window gives the focus back to the widget that last held it.
   for (const auto& [field, text] : values) {
-    for (; at < static_cast<int>(field); ++at) {
+    for (; focused_field_ < static_cast<int>(field); ++focused_field_) {
       xdotool({"key", "Tab"});
     }
-    xdotool({"key", "ctrl+a"});
-    xdotool({"type", text});
+    for (; focused_field_ > static_cast<int>(field); --focused_field_) {
+      xdotool({"key", "shift+Tab"});
+    }
+    xdotool({"key", "ctrl+a", "BackSpace"});
+    if (!text.empty()) {
+      xdotool({"type", text});
+    }
   }
 }
 

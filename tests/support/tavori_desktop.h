@@ -46,15 +46,17 @@ class TavoriDesktop {
   static constexpr Point confirm_point{1003, 322};
   static constexpr LoggerArea other_application_area{600, 100, 600, 600};
 
-  TavoriDesktop();
+  // `server_arguments` go to Xvfb as they are, e.g. {"-screen", "1", "800x600x24"}.
+  explicit TavoriDesktop(const std::vector<std::string>& server_arguments = {});
   ~TavoriDesktop();
   TavoriDesktop(const TavoriDesktop&) = delete;
   TavoriDesktop& operator=(const TavoriDesktop&) = delete;
 
   const std::string& display() const { return server_.display(); }
-  // For programs started on this desktop; Tavori's own runs with its
-  // standard error merged, so its messages can be read.
-  ChildProcess::Options on_display(bool merge_stderr = false) const;
+  // For programs started on this desktop (on one screen of it, if given);
+  // Tavori's own runs with its standard error merged, so its messages can be read.
+  ChildProcess::Options on_display(bool merge_stderr = false,
+                                   std::optional<int> screen = std::nullopt) const;
 
   // Opens (or opens again, with other watches) the other application.
   ClickLogger& show_other_application(const LoggerWatch& watch = {},
@@ -74,16 +76,20 @@ class TavoriDesktop {
   long long started_at_us() const { return started_at_us_; }
 
   // Another copy of the program, not waited for and not this desktop's Tavori.
-  std::unique_ptr<ChildProcess> launch(const std::string& program,
-                                       const Environment& session = {}) const;
-  // The id of a viewable window named Tavori…, once there is one (10 s at most).
+  std::unique_ptr<ChildProcess> launch(const std::string& program, const Environment& session = {},
+                                       std::optional<int> screen = std::nullopt) const;
+  // The id of a viewable window whose name matches the regular expression,
+  // on any screen, once there is one (10 s at most).
+  std::optional<std::string> wait_for_window(const std::string& name) const;
+  // The same for Tavori's main window (not one of its message boxes).
   std::optional<std::string> wait_for_tavori_window() const;
 
   // F6 over the delete point, F7 over the confirm point.
   void record_targets();
   // Rests the pointer on a point and presses the key, as the user records a target.
   void record(KeySym key, Point at);
-  // Types into the fields through the keyboard, after giving Tavori the focus.
+  // Replaces the fields' texts (an empty one clears the field) through the
+  // keyboard, after giving Tavori the focus, in any order and over many calls.
   void set_fields(const std::vector<std::pair<Field, std::string>>& values);
   // Takes the keyboard focus from Tavori, so no text cursor blinks in its window.
   void focus_elsewhere();
@@ -102,6 +108,9 @@ class TavoriDesktop {
   std::unique_ptr<ChildProcess> tavori_;
   std::string window_id_;
   long long started_at_us_ = 0;
+  // Where Tab has taken the focus in Tavori's window, as a Field; it starts on
+  // the first record button, two places before the first field.
+  int focused_field_ = -2;
 };
 
 }  // namespace tavori::testing
