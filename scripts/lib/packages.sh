@@ -44,11 +44,11 @@ package_packages=(
 # What the tests need on top: GoogleTest's sources, XDamage for the click
 # logger's view of another window's repaints, clang for the fuzzer, the
 # Windows cross compiler with Wine, what checks the packages (lintian,
-# desktop-file-validate, unzip) and debootstrap for the clean root the run
-# command and the .deb are tried on.
+# desktop-file-validate, unzip), debootstrap for the clean root the run
+# command and the .deb are tried on, and ccache for the builds of a later run.
 test_packages=(
   "${run_packages[@]}"
-  googletest libxdamage-dev clang
+  googletest libxdamage-dev clang ccache
   g++-mingw-w64-x86-64-posix wine wine64
   "${package_packages[@]}" lintian desktop-file-utils unzip debootstrap
 )
