@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
-#include <mutex>
 
 #include "platform/shared/deadline_wait.h"
 #include "platform/shared/wake_margin.h"
@@ -60,11 +59,9 @@ class PreciseWait final : public tavori::PreciseWait {
     lower_timer_slack_once_per_thread();
     MonotonicTimer timer;
     const TimePoint deadline = timer.now() + duration_of(std::fmin(seconds, max_wait_seconds));
-    // The margin learns from every wait of this object; the test round and a
-    // run's worker can wait at once, and each reads and updates it whole.
-    WakeMargin margin = read_margin();
+    WakeMargin margin = margin_.read();
     wait_until(deadline, margin, timer);
-    store_margin(margin);
+    margin_.store(margin);
   }
 
  private:
@@ -78,18 +75,7 @@ class PreciseWait final : public tavori::PreciseWait {
     }
   }
 
-  WakeMargin read_margin() {
-    std::lock_guard lock(mutex_);
-    return margin_;
-  }
-
-  void store_margin(const WakeMargin& margin) {
-    std::lock_guard lock(mutex_);
-    margin_ = margin;
-  }
-
-  std::mutex mutex_;
-  WakeMargin margin_;
+  SharedWakeMargin margin_;
 };
 
 }  // namespace

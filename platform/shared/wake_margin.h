@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <mutex>
 
 namespace tavori {
 
@@ -30,6 +31,25 @@ class WakeMargin {
   std::array<Duration, remembered> recent_{};
   std::size_t recorded_ = 0;  // up to `remembered`
   std::size_t next_ = 0;      // where the next one goes
+};
+
+// One wait object's margin, learnt from all its waits: the test round and a
+// run's worker can wait at once, and each copies it out whole, waits with its
+// copy and stores it back.
+class SharedWakeMargin {
+ public:
+  WakeMargin read() const {
+    std::lock_guard lock(mutex_);
+    return margin_;
+  }
+  void store(const WakeMargin& margin) {
+    std::lock_guard lock(mutex_);
+    margin_ = margin;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  WakeMargin margin_;
 };
 
 }  // namespace tavori

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 
-#include "platform/shared/deadline_wait.h"
 #include "platform/precise_wait.h"
+#include "platform/shared/deadline_wait.h"
 #include "platform/shared/wake_margin.h"
 #include "platform/win32/waitable_timer.h"
 
@@ -49,26 +48,13 @@ class PreciseWait final : public tavori::PreciseWait {
     const auto asked = std::chrono::duration<double>(std::min(seconds, max_wait_seconds));
     const auto deadline = Clock::now() + std::chrono::ceil<Clock::duration>(asked);
     ThreadTimer timer;
-    // The test round and a run's worker can wait at once; each reads and
-    // updates the margin whole.
-    WakeMargin margin = read_margin();
+    WakeMargin margin = margin_.read();
     tavori::wait_until(on_wait_line(deadline), margin, timer);
-    store_margin(margin);
+    margin_.store(margin);
   }
 
  private:
-  WakeMargin read_margin() {
-    std::lock_guard lock(mutex_);
-    return margin_;
-  }
-
-  void store_margin(const WakeMargin& margin) {
-    std::lock_guard lock(mutex_);
-    margin_ = margin;
-  }
-
-  std::mutex mutex_;
-  WakeMargin margin_;
+  SharedWakeMargin margin_;
 };
 
 }  // namespace
