@@ -25,12 +25,13 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
-# What building and starting the Linux program needs, and without a display
-# what scripts/run shows it with: Xvfb, xdotool to find the window and
-# ImageMagick to take the screenshot.
+# What building and starting the Linux program needs (PipeWire for the
+# Wayland desktop's pointer position), and without a display what scripts/run
+# shows it with: Xvfb, xdotool to find the window and ImageMagick to take the
+# screenshot.
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libx11-dev libxtst-dev libxi-dev libxrandr-dev libxcb-xkb-dev
+  qt6-base-dev libx11-dev libxtst-dev libxi-dev libxrandr-dev libxcb-xkb-dev libpipewire-0.3-dev
   fonts-wqy-microhei fonts-noto-cjk xvfb x11-utils xauth xdotool imagemagick
 )
 
