@@ -139,8 +139,12 @@ void MainWindow::repaint_now() {
   if (!root_ || !root_->isVisible()) {
     return;
   }
-  for (TextLabel* label : root_->findChildren<TextLabel*>()) {
-    label->show_held_text();
+  // TextLabel has no Q_OBJECT of its own, which findChildren<TextLabel*> needs
+  // since Qt 6.5: ask every label.
+  for (QLabel* label : root_->findChildren<QLabel*>()) {
+    if (auto* text_label = dynamic_cast<TextLabel*>(label)) {
+      text_label->show_held_text();
+    }
   }
   // A text that changed size first needs its place; then paint, and only paint.
   QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
