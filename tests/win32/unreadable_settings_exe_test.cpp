@@ -14,37 +14,12 @@
 #include "tests/win32/support/native_window.h"
 #include "tests/win32/support/program_process.h"
 #include "tests/win32/support/synthetic_keys.h"
+#include "tests/win32/support/tavori_exe_window.h"
 
-namespace tavori::win32 {
+namespace tavori::win32::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::children_of;
-using testing::ClickLogWindow;
-using testing::ProgramProcess;
-using testing::pump_for;
-using testing::pump_until;
-using testing::set_text_of;
-using testing::tap_key;
-using testing::text_of;
-
-// The other program's buttons, away from Tavori's window at the top left.
-constexpr RECT other_program{700, 560, 1200, 900};
-constexpr POINT delete_button{760, 610};
-constexpr POINT confirm_button{1133, 871};
-
-// Where the controls this test uses are among the window's, in the order the
-// window creates them.
-enum Control : size_t {
-  delete_value = 2,
-  confirm_value = 5,
-  loop_count_field = 9,
-  step_delay_field = 12,
-  loop_delay_field = 15,
-  jitter_field = 18,
-  countdown_field = 21,
-  status_line = 27,
-};
 
 class UnreadableSettingsExe : public ::testing::Test {
  protected:
@@ -110,4 +85,4 @@ TEST_F(UnreadableSettingsExe, F8WithAnyFieldUnreadableSaysWhyAndClicksNothing) {
 }
 
 }  // namespace
-}  // namespace tavori::win32
+}  // namespace tavori::win32::testing
