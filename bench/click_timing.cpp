@@ -92,12 +92,12 @@ std::vector<std::string> xdotool_rounds(const RunSettings& settings) {
   return command;
 }
 
-std::vector<LoggedEvent> run_xdotool(const RunSettings& settings) {
-  return run_peer(xdotool_rounds(settings), settings, quiet_after(settings));
+std::vector<LoggedEvent> run_xdotool(const RunSettings& settings, double* cpu_ms = nullptr) {
+  return run_peer(xdotool_rounds(settings), settings, quiet_after(settings), cpu_ms);
 }
 
-std::vector<LoggedEvent> run_reference(const RunSettings& settings) {
-  return run_peer(reference_clicker_command(settings), settings, quiet_after(settings));
+std::vector<LoggedEvent> run_reference(const RunSettings& settings, double* cpu_ms = nullptr) {
+  return run_peer(reference_clicker_command(settings), settings, quiet_after(settings), cpu_ms);
 }
 
 constexpr const char* xdotool_name = "xdotool, chained, its own `sleep`";
@@ -195,7 +195,7 @@ LongRun long_run_of(const RunSettings& settings, const std::vector<LoggedEvent>&
 
 std::vector<std::string> peer_long_run_row(const std::string& clicker, Machine machine,
                                            const RunSettings& settings, const LongRun& run,
-                                           const std::string& load) {
+                                           double cpu_ms, const std::string& load) {
   return {clicker,
           name_of(machine),
           std::to_string(settings.rounds),
@@ -203,7 +203,7 @@ std::vector<std::string> peer_long_run_row(const std::string& clicker, Machine m
           "—",
           fixed(run.excess_per_round_ms, 3),
           fixed(run.server_excess_per_round_ms, 3),
-          "—",
+          fixed(cpu_ms / settings.rounds, 2) + " / —",
           load};
 }
 
@@ -232,11 +232,15 @@ void add_long_runs(const BenchPlan& plan, Machine machine, MarkdownTable& table)
   }
   const RunSettings settings{plan.peer_long_run_rounds, "0.01", "0.01"};
   std::string load = load_average_1min();
-  const LongRun xdotool = long_run_of(settings, run_xdotool(settings), false);
-  table.rows.push_back(peer_long_run_row(xdotool_name, machine, settings, xdotool, load));
+  double xdotool_cpu_ms = 0;
+  const LongRun xdotool = long_run_of(settings, run_xdotool(settings, &xdotool_cpu_ms), false);
+  table.rows.push_back(
+      peer_long_run_row(xdotool_name, machine, settings, xdotool, xdotool_cpu_ms, load));
   load = load_average_1min();
-  const LongRun limit = long_run_of(settings, run_reference(settings), false);
-  table.rows.push_back(peer_long_run_row(reference_name, machine, settings, limit, load));
+  double limit_cpu_ms = 0;
+  const LongRun limit = long_run_of(settings, run_reference(settings, &limit_cpu_ms), false);
+  table.rows.push_back(
+      peer_long_run_row(reference_name, machine, settings, limit, limit_cpu_ms, load));
 
   const std::string at = std::to_string(settings.rounds) + " rounds at 10 ms, " + name_of(machine);
   if (!tavori_excess_at_peer_rounds) {
@@ -254,11 +258,12 @@ void add_long_runs(const BenchPlan& plan, Machine machine, MarkdownTable& table)
            " to " + std::to_string(plan.long_run_rounds.back()) + " rounds, " + name_of(machine),
        "spread under 0.1 ms", fixed(*most - *fewest, 3) + " ms", "—", "—", *most - *fewest < 0.1});
   const int rounds = settings.rounds;
-  table.goals.push_back({"1b. Tavori's CPU per round, all threads (UI thread), " + at,
-                         "under 0.3 ms",
-                         fixed(cost_at_peer_rounds.all_threads_ms / rounds, 2) + " (" +
-                             fixed(cost_at_peer_rounds.ui_thread_ms / rounds, 3) + ") ms",
-                         "—", "—", cost_at_peer_rounds.all_threads_ms / rounds < 0.3});
+  table.goals.push_back(
+      {"1b. Tavori's CPU per round, all threads (UI thread), " + at, "under 0.3 ms",
+       fixed(cost_at_peer_rounds.all_threads_ms / rounds, 2) + " (" +
+           fixed(cost_at_peer_rounds.ui_thread_ms / rounds, 3) + ") ms",
+       fixed(xdotool_cpu_ms / rounds, 2) + " ms", fixed(limit_cpu_ms / rounds, 2) + " ms",
+       cost_at_peer_rounds.all_threads_ms / rounds < 0.3});
 }
 
 }  // namespace

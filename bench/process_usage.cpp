@@ -1,5 +1,6 @@
 #include "bench/process_usage.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -67,6 +68,13 @@ ProcessUsage read_process_usage(pid_t pid) {
 
 long clock_ticks_per_second() {
   return sysconf(_SC_CLK_TCK);
+}
+
+double waited_children_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto ms = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 std::string load_average_1min() {

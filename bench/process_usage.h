@@ -30,6 +30,11 @@ struct RunCost {
 
 RunCost cost_between(const ProcessUsage& before, const ProcessUsage& after);
 
+// The CPU time, user and system, of every child process this process has
+// waited for so far, in ms: read before and after a child's wait, the
+// difference is that child's whole use.
+double waited_children_cpu_ms();
+
 // The machine's load average over the last minute, as /proc/loadavg shows it.
 std::string load_average_1min();
 

@@ -1,7 +1,9 @@
 #include "bench/run_clicks.h"
 
 #include <stdexcept>
+
 #include <string>
+#include "bench/process_usage.h"
 
 namespace tavori::bench {
 
@@ -87,13 +89,18 @@ std::vector<ButtonEvent> buttons_of(const std::vector<LoggedEvent>& events) {
 }
 
 std::vector<LoggedEvent> run_peer(const std::vector<std::string>& command,
-                                  const RunSettings& settings, std::chrono::milliseconds quiet) {
+                                  const RunSettings& settings, std::chrono::milliseconds quiet,
+                                  double* cpu_ms) {
   TavoriDesktop desktop;
   ClickLogger& logger = desktop.show_other_application();
+  const double children_cpu_before = waited_children_cpu_ms();
   testing::ChildProcess clicker(command, desktop.on_display());
   std::vector<LoggedEvent> events = checked_run_events(logger, settings.rounds, quiet);
   if (clicker.wait(10s) != 0) {
     throw std::runtime_error(command.front() + " did not finish cleanly");
+  }
+  if (cpu_ms != nullptr) {
+    *cpu_ms = waited_children_cpu_ms() - children_cpu_before;
   }
   return events;
 }

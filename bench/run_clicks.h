@@ -45,8 +45,10 @@ std::vector<ButtonEvent> buttons_of(const std::vector<LoggedEvent>& events);
 // A clicker other than Tavori (xdotool, the reference clicker) run on a
 // desktop of its own: its checked events, as checked_run_events gives them.
 // Throws std::runtime_error as that does, and when the clicker fails.
+// `cpu_ms`, when given, receives the CPU time the clicker used.
 std::vector<LoggedEvent> run_peer(const std::vector<std::string>& command,
-                                  const RunSettings& settings, std::chrono::milliseconds quiet);
+                                  const RunSettings& settings, std::chrono::milliseconds quiet,
+                                  double* cpu_ms = nullptr);
 
 double seconds_of(const std::string& text);
 
