@@ -326,6 +326,8 @@ std::shared_ptr<EiPointer> Session::connect_ei() {
   ei_notifier_ = new QSocketNotifier(ei->fd(), QSocketNotifier::Read, this);
   connect(ei_notifier_, &QSocketNotifier::activated, this, [ei] { ei->dispatch(); });
   ei->dispatch();
+  // For the session log: which of the two input paths this desktop gets.
+  std::fprintf(stderr, "tavori: 鼠标输入经由 libei。\n");
   return ei;
 }
 
