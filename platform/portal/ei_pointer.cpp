@@ -2,6 +2,7 @@
 
 #include <libei.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <mutex>
@@ -24,10 +25,12 @@ constexpr std::uint32_t linux_button_left = 0x110;  // BTN_LEFT
 
 struct EiPointer::Link {
   ei* context = nullptr;
+  int socket = -1;  // the connection to the server, owned by `context`
   std::function<void()> on_lost;
 
   std::mutex mutex;  // every libei call, from either thread
   ei_device* device = nullptr;
+  bool connected = false;  // the server answered the handshake
   bool resumed = false;
   std::uint32_t emulation_sequence = 0;
   bool moved_once = false;
@@ -41,9 +44,17 @@ struct EiPointer::Link {
     if (device != nullptr) {
       ei_device_unref(device);
     }
-    if (context != nullptr) {
-      ei_unref(context);  // disconnects and closes the connection
+    if (context == nullptr) {
+      return;
     }
+    if (connected) {
+      ei_unref(context);  // disconnects and closes the connection
+      return;
+    }
+    // libei 1.3.901 crashes disconnecting a context whose handshake never
+    // completed; such a context (a server that hung up or never answered)
+    // is left as it is, and only its connection closed.
+    close(socket);
   }
 
   void lose(const char* reason) {
@@ -57,9 +68,18 @@ struct EiPointer::Link {
     }
   }
 
+  // On the connection itself: libei's own fd is a set of fds to wait on.
+  bool server_hung_up() const {
+    pollfd peer{socket, POLLIN, 0};
+    return poll(&peer, 1, 0) > 0 && (peer.revents & (POLLHUP | POLLERR)) != 0;
+  }
+
   void take(ei_event* event) {
     ei_device* const from = ei_event_get_device(event);
     switch (ei_event_get_type(event)) {
+      case EI_EVENT_CONNECT:
+        connected = true;
+        break;
       case EI_EVENT_SEAT_ADDED:
         ei_seat_bind_capabilities(ei_event_get_seat(event), EI_DEVICE_CAP_POINTER_ABSOLUTE,
                                   EI_DEVICE_CAP_BUTTON, nullptr);
@@ -98,6 +118,15 @@ struct EiPointer::Link {
   }
 
   void dispatch() {
+    if (!lost.empty()) {
+      return;
+    }
+    // libei 1.3.901 crashes when the server hangs up before it answered the
+    // handshake; that hang-up is caught here before libei reads it.
+    if (!connected && server_hung_up()) {
+      lose("桌面断开了 Tavori 的鼠标输入连接");
+      return;
+    }
     ei_dispatch(context);
     while (ei_event* event = ei_get_event(context)) {
       take(event);
@@ -164,12 +193,20 @@ bool EiPointer::available() {
 }
 
 EiPointer::EiPointer(int eis_fd, std::function<void()> on_lost) : link_(std::make_unique<Link>()) {
+  // libei 1.3.901 crashes when the server has already hung up while it sets
+  // up the connection; a server gone this early is refused here instead.
+  pollfd peer{eis_fd, POLLOUT, 0};
+  if (poll(&peer, 1, 0) < 0 || (peer.revents & (POLLHUP | POLLERR)) != 0) {
+    close(eis_fd);
+    throw std::runtime_error("桌面断开了 Tavori 的鼠标输入连接。");
+  }
   link_->on_lost = std::move(on_lost);
   link_->context = ei_new_sender(link_.get());
   if (link_->context == nullptr) {
     throw std::runtime_error("无法建立鼠标输入连接。");
   }
   ei_configure_name(link_->context, "Tavori");
+  link_->socket = eis_fd;
   const int error = ei_setup_backend_fd(link_->context, eis_fd);
   if (error != 0) {
     throw std::runtime_error("无法建立鼠标输入连接（" + std::to_string(-error) + "）。");

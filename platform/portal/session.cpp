@@ -319,10 +319,16 @@ std::shared_ptr<EiPointer> Session::connect_ei() {
   if (fd < 0) {
     return nullptr;
   }
-  auto ei = std::make_shared<EiPointer>(fd, [this] {
-    // Any thread, inside libei's lock: the session ends on the UI thread.
-    QMetaObject::invokeMethod(this, "on_input_lost", Qt::QueuedConnection);
-  });
+  std::shared_ptr<EiPointer> ei;
+  try {
+    ei = std::make_shared<EiPointer>(fd, [this] {
+      // Any thread, inside libei's lock: the session ends on the UI thread.
+      QMetaObject::invokeMethod(this, "on_input_lost", Qt::QueuedConnection);
+    });
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tavori: libei: %s\n", error.what());
+    return nullptr;
+  }
   ei_notifier_ = new QSocketNotifier(ei->fd(), QSocketNotifier::Read, this);
   connect(ei_notifier_, &QSocketNotifier::activated, this, [ei] { ei->dispatch(); });
   ei->dispatch();

@@ -58,11 +58,21 @@ TEST(PortalPointer, RefusesEveryActionWhileThePointerCannotBeSeenOrAccessIsNotHe
   }
 }
 
-// libei's connection: a server that went away ends the pointer at once and
-// says so; one that never offers a device ends it after a bounded wait.
-TEST(PortalPointer, LibeiRefusesQuicklyWhenTheServerIsGoneOrSilent) {
+// libei's connection: a server gone before the pointer was set up is
+// refused at once; one that goes later ends the pointer at its next action
+// and is reported once; one that never offers a device ends it after a
+// bounded wait. Nothing hangs and nothing crashes.
+TEST(PortalPointer, LibeiRefusesWhenTheServerIsGoneOrSilent) {
   if (!EiPointer::available()) {
     GTEST_SKIP() << "built without libei";
+  }
+  const std::string gone = "桌面断开了 Tavori 的鼠标输入连接";
+  {
+    SCOPED_TRACE("gone before");
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    close(ends[1]);
+    EXPECT_TRUE(refusal([&] { EiPointer(ends[0], [] {}); }).starts_with(gone));
   }
   struct Case {
     const char* name;
@@ -72,22 +82,22 @@ TEST(PortalPointer, LibeiRefusesQuicklyWhenTheServerIsGoneOrSilent) {
     int losses;
   };
   const Case cases[] = {
-      {"gone", true, "桌面断开了 Tavori 的鼠标输入连接", std::chrono::milliseconds(500), 1},
-      {"silent", false, "桌面没有提供可用的鼠标设备", std::chrono::milliseconds(3000), 0},
+      {"gone later", true, gone, std::chrono::milliseconds(500), 1},
+      {"silent", false, "桌面没有提供可用的鼠标设备", std::chrono::milliseconds(4000), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    std::atomic<int> losses{0};
+    EiPointer pointer(ends[0], [&] { ++losses; });
     if (c.server_closes) {
       close(ends[1]);
     }
-    std::atomic<int> losses{0};
-    EiPointer pointer(ends[0], [&] { ++losses; });
     const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(refusal([&] { pointer.move_to({10, 10}); }).starts_with(c.reason));
     EXPECT_TRUE(refusal([&] { pointer.left_click(); }).starts_with(c.reason));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2 * c.within);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, c.within + std::chrono::seconds(1));
     EXPECT_EQ(losses, c.losses);
     if (!c.server_closes) {
       close(ends[1]);
