@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,14 @@ using Clock = std::chrono::steady_clock;
 // the run ends instead of waiting on it.
 constexpr std::chrono::milliseconds answer_timeout{2000};
 constexpr std::uint32_t linux_button_left = 0x110;  // BTN_LEFT
+
+// libei's own messages go to the session log marked as the program's, and
+// only those worth a look; what the user must know reaches the status line
+// through the pointer's errors.
+void log_to_stderr(ei* /*context*/, ei_log_priority /*priority*/, const char* message,
+                   ei_log_context* /*where*/) {
+  std::fprintf(stderr, "tavori: libei: %s\n", message);
+}
 
 }  // namespace
 
@@ -205,6 +214,8 @@ EiPointer::EiPointer(int eis_fd, std::function<void()> on_lost) : link_(std::mak
   if (link_->context == nullptr) {
     throw std::runtime_error("无法建立鼠标输入连接。");
   }
+  ei_log_set_handler(link_->context, log_to_stderr);
+  ei_log_set_priority(link_->context, EI_LOG_PRIORITY_WARNING);
   ei_configure_name(link_->context, "Tavori");
   link_->socket = eis_fd;
   const int error = ei_setup_backend_fd(link_->context, eis_fd);
