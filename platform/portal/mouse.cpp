@@ -17,6 +17,8 @@ namespace {
 // that stopped answering ends visibly.
 constexpr int input_timeout_ms = 2000;
 constexpr int linux_button_left = 0x110;  // BTN_LEFT
+constexpr const char* no_position =
+    "桌面不提供屏幕共享，Tavori 无法得知指针位置：不能记录坐标，也不能点击（角落急停无法生效）。";
 
 void notify(const QString& method, const QVariantList& arguments) {
   QDBusMessage call = QDBusMessage::createMethodCall(
@@ -33,6 +35,9 @@ void notify(const QString& method, const QVariantList& arguments) {
 
 ScreenPos Mouse::position() {
   static_cast<void>(state_->session_for_input());
+  if (!state_->casts_pointer()) {
+    throw std::runtime_error(no_position);
+  }
   const std::optional<ScreenPos> pointer = state_->pointer();
   if (!pointer) {
     throw std::runtime_error("桌面尚未报告指针位置，请移动一下鼠标再试。");
@@ -41,13 +46,17 @@ ScreenPos Mouse::position() {
 }
 
 // A pointer standing where our own last move put it is a target of the
-// user's, not a push into the corner.
+// user's, not a push into the corner. A pointer that cannot be seen stops
+// the run before its click: the corner stop must never silently lapse.
 void Mouse::check_corner() {
   if (!fail_safe_) {
     return;
   }
   const std::optional<ScreenPos> pointer = state_->pointer();
-  if (!pointer || pointer == own_target_) {
+  if (!pointer) {
+    throw std::runtime_error(no_position);
+  }
+  if (pointer == own_target_) {
     return;
   }
   const std::vector<MonitorRect> monitors = state_->monitors();
@@ -60,6 +69,11 @@ void Mouse::move_to(ScreenPos target) {
   const std::lock_guard lock(mutex_);
   const QDBusObjectPath session(state_->session_for_input());
   check_corner();
+  if (const std::shared_ptr<EiPointer> ei = state_->ei_pointer()) {
+    ei->move_to(target);
+    own_target_ = target;
+    return;
+  }
   const auto stream = state_->stream_at(target);
   if (!stream) {
     throw std::runtime_error("目标点 " + std::to_string(target.x) + ", " +
@@ -82,6 +96,10 @@ void Mouse::left_click() {
   const std::lock_guard lock(mutex_);
   const QDBusObjectPath session(state_->session_for_input());
   check_corner();
+  if (const std::shared_ptr<EiPointer> ei = state_->ei_pointer()) {
+    ei->left_click();
+    return;
+  }
   for (const uint state : {1U, 0U}) {
     notify(QStringLiteral("NotifyPointerButton"),
            {QVariant::fromValue(session), QVariantMap(), linux_button_left, state});

@@ -10,10 +10,11 @@
 
 namespace tavori::portal {
 
-// The pointer through the RemoteDesktop portal: absolute motion on the
-// screen-cast stream that shows the target, and the left button. Every call
-// is a blocking D-Bus call on the connection that owns the session, bounded
-// in time, so a desktop that stops answering ends a run instead of hanging it.
+// The pointer through the RemoteDesktop portal: libei's absolute pointer
+// where the desktop gave one, otherwise absolute motion on the screen-cast
+// stream that shows the target and the left button, by D-Bus. Every call
+// waits, bounded in time, for the desktop to take the events, so a desktop
+// that stops answering ends a run instead of hanging it.
 class Mouse final : public tavori::Mouse {
  public:
   explicit Mouse(std::shared_ptr<State> state) : state_(std::move(state)) {}

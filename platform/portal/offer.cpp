@@ -1,6 +1,4 @@
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QFileInfo>
 #include <QLibraryInfo>
 
@@ -8,26 +6,6 @@
 #include "platform/portal/request.h"
 
 namespace tavori::portal {
-
-namespace {
-
-// A portal that does not answer in this time is as good as absent: the
-// program then starts on X11 instead of waiting on it.
-constexpr int answer_timeout_ms = 5000;
-
-QVariant portal_property(QDBusConnection& bus, const QString& interface, const QString& name) {
-  QDBusMessage get = QDBusMessage::createMethodCall(
-      portal_service, portal_path, QStringLiteral("org.freedesktop.DBus.Properties"),
-      QStringLiteral("Get"));
-  get.setArguments({interface, name});
-  const QDBusMessage reply = bus.call(get, QDBus::Block, answer_timeout_ms);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-    return {};
-  }
-  return reply.arguments().first().value<QDBusVariant>().variant();
-}
-
-}  // namespace
 
 bool offers_remote_control() {
   constexpr uint cursor_as_metadata = 4;

@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <atomic>
 
 namespace tavori::portal {
@@ -54,6 +55,19 @@ class ResponseReceiver final : public QObject {
 };
 
 }  // namespace
+
+QVariant portal_property(QDBusConnection bus, const QString& interface, const QString& name) {
+  constexpr int answer_timeout_ms = 5000;
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      portal_service, portal_path, QStringLiteral("org.freedesktop.DBus.Properties"),
+      QStringLiteral("Get"));
+  get.setArguments({interface, name});
+  const QDBusMessage reply = bus.call(get, QDBus::Block, answer_timeout_ms);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    return {};
+  }
+  return reply.arguments().first().value<QDBusVariant>().variant();
+}
 
 QString unique_token(const char* kind) {
   static std::atomic<unsigned> counter{0};

@@ -27,6 +27,11 @@ struct Answer {
 void request(QDBusConnection bus, const QString& interface, const QString& method,
              QVariantList arguments, QObject* context, std::function<void(const Answer&)> done);
 
+// A property of the portal (such as an interface's "version"); invalid when
+// the portal lacks it or does not answer within a few seconds, which counts
+// as absent.
+QVariant portal_property(QDBusConnection bus, const QString& interface, const QString& name);
+
 // A token no other request of this process used.
 QString unique_token(const char* kind);
 

@@ -156,6 +156,10 @@ void Session::begin() {
   bus().call(registration, QDBus::Block, 5000);
 
   tell("正在等待桌面授权：请在桌面的对话框中允许 Tavori 远程控制并共享屏幕…");
+  create_remote_session();
+}
+
+void Session::create_remote_session() {
   const QVariantMap options = {{QStringLiteral("session_handle_token"), unique_token("remote")}};
   request(bus(), remote_desktop, QStringLiteral("CreateSession"), {options}, this,
           [this](const Answer& answer) {
@@ -182,7 +186,11 @@ void Session::select_devices() {
               fail(refusal_or_failure(answer, "鼠标控制"));
               return;
             }
-            select_sources();
+            if (with_cast_) {
+              select_sources();
+            } else {
+              start_remote_desktop();
+            }
           });
 }
 
@@ -207,23 +215,65 @@ void Session::start_remote_desktop() {
   request(bus(), remote_desktop, QStringLiteral("Start"),
           {QVariant::fromValue(QDBusObjectPath(remote_session_)), QString(), QVariantMap()}, this,
           [this](const Answer& answer) {
+            if (answer.code != 0 && answer.code != answer_refused && with_cast_ &&
+                EiPointer::available()) {
+              retry_without_cast(answer);
+              return;
+            }
             if (answer.code != 0) {
               fail(refusal_or_failure(answer, "远程控制授权"));
               return;
             }
             try {
-              take_streams(answer.results);
+              take_access(answer.results);
             } catch (const std::exception& error) {
               fail(std::string("错误：") + error.what());
               return;
             }
-            tell("已获得桌面授权。状态：空闲");
             create_shortcut_session();
           });
 }
 
-void Session::take_streams(const QVariantMap& results) {
-  const std::vector<CastStream> streams = read_streams(results.value(QStringLiteral("streams")));
+// A start that failed without the user saying no is most often the screen
+// cast (KWin casts nothing without OpenGL). Remote control alone still
+// clicks through libei, but the pointer's position stays unknown; the user
+// is told so once access is granted.
+void Session::retry_without_cast(const Answer& failed_start) {
+  bus().disconnect(portal_service, remote_session_,
+                   QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Closed"), this,
+                   SLOT(on_session_closed(QVariantMap)));
+  bus().send(QDBusMessage::createMethodCall(portal_service, remote_session_,
+                                            QStringLiteral("org.freedesktop.portal.Session"),
+                                            QStringLiteral("Close")));
+  remote_session_.clear();
+  with_cast_ = false;
+  cast_failure_ = failed_start.error.isEmpty() ? "" : "（" + text(failed_start.error) + "）";
+  create_remote_session();
+}
+
+void Session::take_access(const QVariantMap& results) {
+  std::unique_ptr<CursorStream> cursor;
+  std::vector<CastStream> streams;
+  if (with_cast_) {
+    streams = take_streams(results, cursor);
+  }
+  std::shared_ptr<EiPointer> ei = connect_ei();
+  if (!with_cast_ && !ei) {
+    throw std::runtime_error("桌面无法共享屏幕" + cast_failure_ +
+                             "，也没有提供 libei 鼠标输入，Tavori 无法点击。");
+  }
+  state_->grant(remote_session_, streams, std::move(cursor), std::move(ei));
+  if (with_cast_) {
+    tell("已获得桌面授权。状态：空闲");
+  } else {
+    tell("注意：已获得远程控制授权，但桌面无法共享屏幕" + cast_failure_ +
+         "，Tavori 无法得知指针位置：F6/F7 不能记录坐标，也不能开始运行（角落急停无法生效）。");
+  }
+}
+
+std::vector<CastStream> Session::take_streams(const QVariantMap& results,
+                                              std::unique_ptr<CursorStream>& cursor) {
+  std::vector<CastStream> streams = read_streams(results.value(QStringLiteral("streams")));
   if (streams.empty()) {
     throw std::runtime_error("桌面没有共享任何屏幕，无法得知指针位置。");
   }
@@ -239,11 +289,52 @@ void Session::take_streams(const QVariantMap& results) {
   if (fd < 0) {
     throw std::runtime_error("无法打开屏幕共享流。");
   }
-  auto cursor = std::make_unique<CursorStream>(fd, streams.front().node, [this] {
+  cursor = std::make_unique<CursorStream>(fd, streams.front().node, [this] {
     // PipeWire's own thread: the stream is taken down on the UI thread.
     QMetaObject::invokeMethod(this, "on_cursor_lost", Qt::QueuedConnection);
   });
-  state_->grant(remote_session_, streams, std::move(cursor));
+  return streams;
+}
+
+// libei where the portal offers it (RemoteDesktop version 2) and this build
+// has it; null leaves the pointer to the portal's D-Bus calls, which need a
+// cast stream.
+std::shared_ptr<EiPointer> Session::connect_ei() {
+  constexpr uint first_version_with_ei = 2;
+  if (!EiPointer::available() ||
+      portal_property(bus(), remote_desktop, QStringLiteral("version")).toUInt() <
+          first_version_with_ei) {
+    return nullptr;
+  }
+  QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path, remote_desktop,
+                                                     QStringLiteral("ConnectToEIS"));
+  call.setArguments({QVariant::fromValue(QDBusObjectPath(remote_session_)), QVariantMap()});
+  const QDBusMessage reply = bus().call(call, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    std::fprintf(stderr, "tavori: ConnectToEIS: %s\n", reply.errorMessage().toUtf8().constData());
+    return nullptr;
+  }
+  const auto descriptor = reply.arguments().first().value<QDBusUnixFileDescriptor>();
+  const int fd = fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    return nullptr;
+  }
+  std::shared_ptr<EiPointer> ei;
+  try {
+    ei = std::make_shared<EiPointer>(fd, [this] {
+      // Any thread, inside libei's lock: the session ends on the UI thread.
+      QMetaObject::invokeMethod(this, "on_input_lost", Qt::QueuedConnection);
+    });
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tavori: libei: %s\n", error.what());
+    return nullptr;
+  }
+  ei_notifier_ = new QSocketNotifier(ei->fd(), QSocketNotifier::Read, this);
+  connect(ei_notifier_, &QSocketNotifier::activated, this, [ei] { ei->dispatch(); });
+  ei->dispatch();
+  // For the session log: which of the two input paths this desktop gets.
+  std::fprintf(stderr, "tavori: 鼠标输入经由 libei。\n");
+  return ei;
 }
 
 void Session::create_shortcut_session() {
@@ -317,7 +408,15 @@ void Session::on_shortcut_activated(const QDBusObjectPath& session, const QStrin
 }
 
 void Session::on_session_closed(const QVariantMap& /*details*/) {
+  // A session given up for one without the screen cast may close late.
+  if (calledFromDBus() && message().path() != remote_session_) {
+    return;
+  }
   fail("错误：桌面已结束远程控制会话，Tavori 不再点击。请重新启动 Tavori。");
+}
+
+void Session::on_input_lost() {
+  fail("错误：桌面断开了 Tavori 的鼠标输入（libei），Tavori 不再点击。请重新启动 Tavori。");
 }
 
 void Session::on_cursor_lost() {
@@ -345,6 +444,9 @@ void Session::fail(const std::string& status) {
     return;
   }
   ended_ = true;
+  // libei's connection closes when the state lets it go; nothing may watch it then.
+  delete ei_notifier_;
+  ei_notifier_ = nullptr;
   // The status also serves as the reason a running round reads when its next
   // move is refused.
   state_->end(status.substr(status.find("：") + std::string("：").size()));

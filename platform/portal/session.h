@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/portal/request.h"
 #include "platform/portal/state.h"
@@ -16,7 +19,7 @@ namespace tavori::portal {
 // ask for remote control with a screen cast (the desktop's consent dialog),
 // read the pointer from the cast, then bind F6 to F9. Every step that the
 // user must know about goes to the status line through `note`.
-class Session final : public QObject {
+class Session final : public QObject, protected QDBusContext {
   Q_OBJECT
 
  public:
@@ -30,12 +33,18 @@ class Session final : public QObject {
   void on_shortcut_activated(const QDBusObjectPath& session, const QString& id,
                              qulonglong timestamp, const QVariantMap& options);
   void on_cursor_lost();
+  void on_input_lost();
 
  private:
+  void create_remote_session();
   void select_devices();
   void select_sources();
   void start_remote_desktop();
-  void take_streams(const QVariantMap& results);
+  void retry_without_cast(const Answer& failed_start);
+  void take_access(const QVariantMap& results);
+  std::vector<CastStream> take_streams(const QVariantMap& results,
+                                       std::unique_ptr<CursorStream>& cursor);
+  std::shared_ptr<EiPointer> connect_ei();
   void create_shortcut_session();
   void bind_shortcuts();
   void report_shortcuts(const Answer& answer);
@@ -47,6 +56,11 @@ class Session final : public QObject {
   std::function<void(const std::string&)> note_;
   QString remote_session_;
   QString shortcut_session_;
+  // Some desktops cannot cast a screen (KWin without OpenGL); remote control
+  // alone is then asked for, and the status line says what that leaves out.
+  bool with_cast_ = true;
+  std::string cast_failure_;
+  QSocketNotifier* ei_notifier_ = nullptr;
   bool ended_ = false;
 };
 

@@ -5,7 +5,7 @@
 namespace tavori::portal {
 
 void State::grant(QString session_handle, std::vector<CastStream> streams,
-                  std::unique_ptr<CursorStream> cursor) {
+                  std::unique_ptr<CursorStream> cursor, std::shared_ptr<EiPointer> ei) {
   const std::lock_guard lock(mutex_);
   if (!ended_.empty()) {
     return;
@@ -14,18 +14,22 @@ void State::grant(QString session_handle, std::vector<CastStream> streams,
   session_ = std::move(session_handle);
   streams_ = std::move(streams);
   cursor_ = std::move(cursor);
+  ei_ = std::move(ei);
 }
 
 void State::end(const std::string& reason) {
   std::unique_ptr<CursorStream> cursor;
+  std::shared_ptr<EiPointer> ei;
   {
     const std::lock_guard lock(mutex_);
     if (ended_.empty()) {
       ended_ = reason;
     }
     cursor = std::move(cursor_);
+    ei = std::move(ei_);
   }
-  // Destroyed outside the lock: its thread may be waiting to report a loss.
+  // Destroyed outside the lock: the stream's thread may be waiting to report
+  // a loss, and a worker may be inside a libei call (it holds its own share).
 }
 
 QString State::session_for_input() const {
@@ -50,6 +54,16 @@ std::optional<ScreenPos> State::pointer() const {
   }
   const MonitorRect& area = streams_.front().area;
   return ScreenPos{area.x + local->x, area.y + local->y};
+}
+
+bool State::casts_pointer() const {
+  const std::lock_guard lock(mutex_);
+  return cursor_ != nullptr;
+}
+
+std::shared_ptr<EiPointer> State::ei_pointer() const {
+  const std::lock_guard lock(mutex_);
+  return ei_;
 }
 
 std::vector<MonitorRect> State::monitors() const {

@@ -12,6 +12,7 @@
 #include "platform/key_hook.h"
 #include "platform/mouse.h"
 #include "platform/portal/cursor_stream.h"
+#include "platform/portal/ei_pointer.h"
 #include "platform/shared/desktop_corners.h"
 
 namespace tavori::portal {
@@ -27,8 +28,10 @@ struct CastStream {
 // once, and once ended it stays ended: the program never clicks again.
 class State {
  public:
+  // `cursor` is null when the desktop cast no screen, `ei` when its input
+  // goes through the portal's D-Bus calls instead of libei.
   void grant(QString session_handle, std::vector<CastStream> streams,
-             std::unique_ptr<CursorStream> cursor);
+             std::unique_ptr<CursorStream> cursor, std::shared_ptr<EiPointer> ei);
   void end(const std::string& reason);
 
   // The session to act in. Throws std::runtime_error before the desktop
@@ -36,6 +39,10 @@ class State {
   QString session_for_input() const;
   // The pointer on the desktop, from the latest cursor metadata.
   std::optional<ScreenPos> pointer() const;
+  // Whether the desktop casts a screen whose metadata tells where the pointer is.
+  bool casts_pointer() const;
+  // The libei pointer, when the desktop gave one; null otherwise.
+  std::shared_ptr<EiPointer> ei_pointer() const;
   std::vector<MonitorRect> monitors() const;
   // The stream showing `point`, with `point` in that stream's own pixels.
   std::optional<std::pair<std::uint32_t, ScreenPos>> stream_at(ScreenPos point) const;
@@ -50,6 +57,7 @@ class State {
   QString session_;
   std::vector<CastStream> streams_;
   std::unique_ptr<CursorStream> cursor_;
+  std::shared_ptr<EiPointer> ei_;
   std::function<void(Key)> on_press_;
 };
 
