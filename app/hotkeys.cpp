@@ -43,16 +43,8 @@ void TavoriApp::on_press(Key key) {
       case Key::other:
         break;
     }
-  } catch (const std::exception& error) {
-    // A point that cannot be read (a desktop that casts no screen) is told
-    // on the status line; a failing key must never take the hook down.
-    const std::string reason = std::string("无法记录坐标：") + error.what();
-    std::fprintf(stderr, "tavori: %s\n", reason.c_str());
-    try {
-      shared_->poster->post([this, reason] { _status(reason); });
-    } catch (...) {
-    }
   } catch (...) {
+    // A failing key must never take the hook down with it.
   }
 }
 
