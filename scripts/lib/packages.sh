@@ -61,6 +61,10 @@ root_test_packages=(
   googletest libxdamage-dev clang g++-mingw-w64-x86-64-posix
 )
 
+# What the releases after the oldest supported one have, and it lacks, and the build uses
+# where it is found: libei, the Wayland pointer's own protocol (Debian 13 on).
+newer_release_packages=(libei-dev)
+
 # What scripts/bench needs on top: Google Benchmark, and XDamage for the click
 # logger seeing the program's window redraw.
 bench_packages=(
