@@ -22,8 +22,7 @@ void notify(const QString& method, const QVariantList& arguments) {
   QDBusMessage call = QDBusMessage::createMethodCall(
       portal_service, portal_path, QStringLiteral("org.freedesktop.portal.RemoteDesktop"), method);
   call.setArguments(arguments);
-  const QDBusMessage reply =
-      QDBusConnection::sessionBus().call(call, QDBus::Block, input_timeout_ms);
+  const QDBusMessage reply = portal_bus().call(call, QDBus::Block, input_timeout_ms);
   if (reply.type() != QDBusMessage::ReplyMessage) {
     throw std::runtime_error("桌面拒绝了鼠标操作（" + reply.errorMessage().toStdString() + "）。");
   }

@@ -55,6 +55,11 @@ class ResponseReceiver final : public QObject {
 
 }  // namespace
 
+QDBusConnection portal_bus() {
+  return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                       QStringLiteral("tavori-portal"));
+}
+
 QString unique_token(const char* kind) {
   static std::atomic<unsigned> counter{0};
   return QStringLiteral("tavori_%1_%2").arg(QLatin1String(kind)).arg(++counter);
