@@ -12,7 +12,7 @@ the picture and clicks them, then checks that the dialog took the click.
     move:X,Y   click:X,Y   key:EVDEV_CODE[+CODE...]   type:DIGITS   sleep:SECONDS
     allow-remote-desktop | refuse-remote-desktop | allow-shortcuts
     field:N    clicks into the Nth number field (from 1, top to bottom) of
-               Tavori's window and selects its text, so that type: replaces it
+               Tavori's window and empties it, for type: to fill
     presses:N  waits until the click log ($CLICK_LOG) holds N presses
     shot:FILE  saves what the screen shows as a PNG
 """
@@ -36,7 +36,7 @@ SWITCH_OFF = (0xE0, 0xE0, 0xE1)    # the track of a switch that is off
 CANCEL_BUTTON = (0xE6, 0xE6, 0xE7)  # a dialog's other buttons
 WHITE = (0xFF, 0xFF, 0xFF)          # Tavori's number fields
 EVDEV_DIGITS = {str(n): 1 + n for n in range(1, 10)} | {"0": 11}
-CTRL, A, ESCAPE = 29, 30, 1
+END, BACKSPACE = 107, 14
 DIALOG_PATIENCE = 30.0   # seconds a dialog may take to show on a loaded machine
 POLL = 0.1
 
@@ -166,8 +166,7 @@ class Hand:
             sys.exit("mutter started no screen cast for the hand")
         self.node = node["id"]
         self.screen = None
-        # Mutter drops the button events of a fresh session that has not moved yet.
-        self.move(5, 400)
+        self.moved = False
 
     def close(self):
         if self.screen:
@@ -193,9 +192,16 @@ class Hand:
 
     def move(self, x, y):
         self.session.NotifyPointerMotionAbsolute(self.stream, float(x), float(y))
+        self.moved = True
         time.sleep(0.05)
 
     def click(self, x, y):
+        # Mutter drops the button events of a fresh session whose pointer has
+        # not moved a while before them. (The hand never moves the pointer
+        # unasked: a check may have put it somewhere on purpose.)
+        if not self.moved:
+            self.move(x, y)
+            time.sleep(0.1)
         self.move(x, y)
         self.session.NotifyPointerButton(272, True)
         time.sleep(0.03)
@@ -323,7 +329,9 @@ def click_field(hand, number):
 
     field = hand.wait_to_see(fields, "Tavori's number fields", 10)[number - 1]
     hand.click(*field.centre)
-    hand.keys([CTRL, A])
+    hand.keys([END])
+    for _ in range(12):
+        hand.keys([BACKSPACE])
 
 
 def wait_for_presses(count, patience=20.0):
