@@ -67,3 +67,15 @@ bench_packages=(
   "${run_packages[@]}"
   libbenchmark-dev libxdamage-dev
 )
+
+# What tests/wayland/check-wayland adds to the Debian 13 dev root for each
+# desktop it checks (installed without recommends), by the name
+# wayland_DESKTOP_packages. GNOME: the shell (its control center answers the
+# shortcut portal), the portals, PipeWire, the buses and a stand-in logind,
+# Xwayland for the X11 fallback, Qt's Wayland platform, and what the tests'
+# hand uses (D-Bus and GLib from Python).
+wayland_gnome_packages=(
+  gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome pipewire pipewire-bin wireplumber
+  dbus dbus-bin python3-dbusmock python3-dbus python3-gi libglib2.0-bin procps xwayland
+  qt6-wayland
+)
