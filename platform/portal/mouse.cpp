@@ -4,8 +4,10 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QVariantMap>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/portal/request.h"
 
@@ -19,13 +21,13 @@ constexpr int input_timeout_ms = 2000;
 constexpr int linux_button_left = 0x110;  // BTN_LEFT
 constexpr const char* no_position =
     "桌面不提供屏幕共享，Tavori 无法得知指针位置：不能记录坐标，也不能点击（角落急停无法生效）。";
+constexpr std::chrono::milliseconds first_motion_settles{100};
 
 void notify(const QString& method, const QVariantList& arguments) {
   QDBusMessage call = QDBusMessage::createMethodCall(
       portal_service, portal_path, QStringLiteral("org.freedesktop.portal.RemoteDesktop"), method);
   call.setArguments(arguments);
-  const QDBusMessage reply =
-      QDBusConnection::sessionBus().call(call, QDBus::Block, input_timeout_ms);
+  const QDBusMessage reply = portal_bus().call(call, QDBus::Block, input_timeout_ms);
   if (reply.type() != QDBusMessage::ReplyMessage) {
     throw std::runtime_error("桌面拒绝了鼠标操作（" + reply.errorMessage().toStdString() + "）。");
   }
@@ -83,9 +85,11 @@ void Mouse::move_to(ScreenPos target) {
       QVariant::fromValue(session), QVariantMap(), static_cast<uint>(stream->first),
       static_cast<double>(stream->second.x), static_cast<double>(stream->second.y)};
   // GNOME drops the first button events of a new session unless the pointer
-  // moved before them; a second motion to the same point costs nothing else.
+  // moved a moment before them: the first click of a session waits that
+  // moment after a motion of its own; later ones are not slowed down.
   if (!warmed_up_) {
     notify(QStringLiteral("NotifyPointerMotionAbsolute"), motion);
+    std::this_thread::sleep_for(first_motion_settles);
     warmed_up_ = true;
   }
   notify(QStringLiteral("NotifyPointerMotionAbsolute"), motion);

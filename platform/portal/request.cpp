@@ -69,6 +69,11 @@ QVariant portal_property(QDBusConnection bus, const QString& interface, const QS
   return reply.arguments().first().value<QDBusVariant>().variant();
 }
 
+QDBusConnection portal_bus() {
+  return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                       QStringLiteral("tavori-portal"));
+}
+
 QString unique_token(const char* kind) {
   static std::atomic<unsigned> counter{0};
   return QStringLiteral("tavori_%1_%2").arg(QLatin1String(kind)).arg(++counter);

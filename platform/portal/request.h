@@ -12,6 +12,12 @@ namespace tavori::portal {
 inline const QString portal_service = QStringLiteral("org.freedesktop.portal.Desktop");
 inline const QString portal_path = QStringLiteral("/org/freedesktop/portal/desktop");
 
+// The session bus connection the program talks to the portals on. The portal
+// ties a connection to the program's id at the connection's first call to it,
+// and Qt's own platform code asks the portal things on the shared session bus
+// connection as it starts, so the registration gets a connection of its own.
+QDBusConnection portal_bus();
+
 // How a portal request ended: 0 granted, 1 refused by the user, 2 anything else.
 struct Answer {
   uint code = 2;

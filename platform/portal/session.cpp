@@ -65,7 +65,7 @@ constexpr std::array<HotkeySpec, 4> hotkeys = {{
 }};
 
 QDBusConnection bus() {
-  return QDBusConnection::sessionBus();
+  return portal_bus();
 }
 
 std::string text(const QString& value) {

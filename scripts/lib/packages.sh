@@ -65,9 +65,40 @@ root_test_packages=(
 # where it is found: libei, the Wayland pointer's own protocol (Debian 13 on).
 newer_release_packages=(libei-dev)
 
+# The "dev" layer of a clean root of SUITE, which the release builds and the
+# Wayland checks share: the tests' packages and ccache, and on a release
+# newer than OLDEST what only those have. One per line.
+dev_layer_packages() {
+  local suite=$1 oldest=$2
+  printf '%s\n' "${root_test_packages[@]}" ccache
+  if [ "$suite" != "$oldest" ]; then
+    printf '%s\n' "${newer_release_packages[@]}"
+  fi
+}
+
 # What scripts/bench needs on top: Google Benchmark, and XDamage for the click
 # logger seeing the program's window redraw.
 bench_packages=(
   "${run_packages[@]}"
   libbenchmark-dev libxdamage-dev
+)
+
+# What tests/wayland/check-wayland adds to the Debian 13 dev root for each
+# desktop it checks (installed without recommends), by the name
+# wayland_DESKTOP_packages. GNOME: the shell (its control center answers the
+# shortcut portal), the portals, PipeWire, the buses and a stand-in logind,
+# Xwayland for the X11 fallback, Qt's Wayland platform, and what the tests'
+# hand uses (D-Bus and GLib from Python).
+wayland_gnome_packages=(
+  gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome pipewire pipewire-bin wireplumber
+  dbus dbus-bin python3-dbusmock python3-dbus python3-gi libglib2.0-bin procps xwayland
+  qt6-wayland
+)
+# KDE: KWin (with kglobalacceld, which answers the shortcut portal), the
+# portals, PipeWire, the buses, Qt's Wayland platform (the KDE portal backend
+# needs it too), and the tests' hand.
+wayland_kde_packages=(
+  kwin-wayland kwin-common xdg-desktop-portal xdg-desktop-portal-kde pipewire pipewire-bin
+  wireplumber dbus dbus-bin libglib2.0-bin procps qt6-wayland python3-dbus python3-gi
+  gir1.2-glib-2.0
 )

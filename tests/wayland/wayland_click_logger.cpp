@@ -3,9 +3,11 @@
 // or release: "press <button> <x> <y> <ms>", in the window's own pixels,
 // which on a one-monitor desktop are the desktop's, and the compositor's
 // time of the event in milliseconds. Qt's Wayland platform makes it a
-// native Wayland client.
+// native Wayland client. Its plain dark green is in no other window, so the
+// tests' eyes tell the windows on top of it apart from it.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -45,6 +47,10 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ClickLogWindow window;
   window.setWindowTitle("click-log");
+  window.setAutoFillBackground(true);
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, QColor(0x20, 0x50, 0x30));
+  window.setPalette(palette);
   window.showFullScreen();
   return QApplication::exec();
 }

@@ -1,0 +1,201 @@
+// The Wayland tests' eyes: reads a screen-cast PipeWire node of the
+// compositor (the one the test's hand records through mutter's own API) and
+// hands its latest picture to whoever asks. For each line on standard input
+// it writes "frame W H\n" and then W*H*3 bytes of RGB to standard output, the
+// newest frame the compositor sent; the compositor sends one whenever the
+// screen changes, so the latest one is what the screen shows now. Waits up to
+// 10 s for the first frame; "none" if none came.
+//   wayland_screen_reader NODE_ID
+#include <pipewire/pipewire.h>
+#include <spa/buffer/meta.h>
+#include <spa/param/video/format-utils.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// PipeWire's parameter macros expand to compound literals and statement
+// expressions, which clang's pedantic warnings blame on the code using them.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wc99-extensions"
+#pragma clang diagnostic ignored "-Wgnu-statement-expression"
+#endif
+
+namespace {
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+
+struct Reader {
+  pw_thread_loop* loop = nullptr;
+  pw_stream* stream = nullptr;
+  spa_hook listener{};
+  spa_video_info_raw format{};
+
+  std::mutex mutex;
+  std::condition_variable arrived;
+  Picture latest;
+};
+
+// Byte offsets of red, green and blue in one 4-byte pixel of the format.
+bool channel_offsets(spa_video_format format, int& r, int& g, int& b) {
+  switch (format) {
+    case SPA_VIDEO_FORMAT_BGRx:
+    case SPA_VIDEO_FORMAT_BGRA:
+      r = 2, g = 1, b = 0;
+      return true;
+    case SPA_VIDEO_FORMAT_RGBx:
+    case SPA_VIDEO_FORMAT_RGBA:
+      r = 0, g = 1, b = 2;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void on_process(void* data) {
+  auto* reader = static_cast<Reader*>(data);
+  pw_buffer* buffer = pw_stream_dequeue_buffer(reader->stream);
+  if (buffer == nullptr) {
+    return;
+  }
+  const spa_data& plane = buffer->buffer->datas[0];
+  const int width = static_cast<int>(reader->format.size.width);
+  const int height = static_cast<int>(reader->format.size.height);
+  int r = 0;
+  int g = 0;
+  int b = 0;
+  // A buffer that only moved the pointer carries no picture (size 0).
+  if (plane.data != nullptr && plane.chunk->size > 0 && width > 0 && height > 0 &&
+      channel_offsets(reader->format.format, r, g, b)) {
+    const int stride = plane.chunk->stride > 0 ? plane.chunk->stride : width * 4;
+    const auto* pixels = static_cast<const std::uint8_t*>(plane.data) + plane.chunk->offset;
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    std::uint8_t* out = picture.rgb.data();
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+      for (int x = 0; x < width; ++x, out += 3) {
+        out[0] = row[x * 4 + r];
+        out[1] = row[x * 4 + g];
+        out[2] = row[x * 4 + b];
+      }
+    }
+    {
+      const std::lock_guard lock(reader->mutex);
+      reader->latest = std::move(picture);
+    }
+    reader->arrived.notify_all();
+  }
+  pw_stream_queue_buffer(reader->stream, buffer);
+}
+
+void on_param_changed(void* data, uint32_t id, const spa_pod* param) {
+  auto* reader = static_cast<Reader*>(data);
+  if (param == nullptr || id != SPA_PARAM_Format) {
+    return;
+  }
+  spa_format_video_raw_parse(param, &reader->format);
+  std::uint8_t storage[512];
+  spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof storage);
+  // Pictures in ordinary memory, which this process can read.
+  const spa_pod* buffers = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+      &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
+      SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
+  pw_stream_update_params(reader->stream, &buffers, 1);
+}
+
+void on_state_changed(void* /*data*/, pw_stream_state /*old*/, pw_stream_state state,
+                      const char* error) {
+  if (state == PW_STREAM_STATE_ERROR) {
+    std::fprintf(stderr, "wayland_screen_reader: stream error: %s\n", error ? error : "");
+    std::_Exit(1);
+  }
+}
+
+bool connect(Reader& reader, std::uint32_t node) {
+  static const pw_stream_events events = [] {
+    pw_stream_events e{};
+    e.version = PW_VERSION_STREAM_EVENTS;
+    e.state_changed = on_state_changed;
+    e.param_changed = on_param_changed;
+    e.process = on_process;
+    return e;
+  }();
+  reader.loop = pw_thread_loop_new("screen-reader", nullptr);
+  pw_thread_loop_lock(reader.loop);
+  reader.stream =
+      pw_stream_new_simple(pw_thread_loop_get_loop(reader.loop), "tavori-test-screen",
+                           pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
+                                             "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr),
+                           &events, &reader);
+  std::uint8_t storage[1024];
+  spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof storage);
+  spa_rectangle default_size = SPA_RECTANGLE(1280, 800);
+  spa_rectangle min_size = SPA_RECTANGLE(1, 1);
+  spa_rectangle max_size = SPA_RECTANGLE(16384, 16384);
+  spa_fraction default_rate = SPA_FRACTION(30, 1);
+  spa_fraction min_rate = SPA_FRACTION(0, 1);
+  spa_fraction max_rate = SPA_FRACTION(1000, 1);
+  const spa_pod* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+      &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+      SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+      SPA_FORMAT_VIDEO_format,
+      SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+                             SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
+      SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&default_size, &min_size, &max_size),
+      SPA_FORMAT_VIDEO_framerate,
+      SPA_POD_CHOICE_RANGE_Fraction(&default_rate, &min_rate, &max_rate)));
+  const int connected = pw_stream_connect(
+      reader.stream, PW_DIRECTION_INPUT, node,
+      static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
+      &format, 1);
+  const bool started = connected >= 0 && pw_thread_loop_start(reader.loop) >= 0;
+  pw_thread_loop_unlock(reader.loop);
+  return started;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: wayland_screen_reader NODE_ID\n");
+    return 2;
+  }
+  pw_init(&argc, &argv);
+  static Reader reader;
+  if (!connect(reader, static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)))) {
+    std::fprintf(stderr, "wayland_screen_reader: cannot connect to node %s\n", argv[1]);
+    return 1;
+  }
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    Picture picture;
+    {
+      std::unique_lock lock(reader.mutex);
+      reader.arrived.wait_for(lock, std::chrono::seconds(10),
+                              [] { return !reader.latest.rgb.empty(); });
+      picture = reader.latest;
+    }
+    if (picture.rgb.empty()) {
+      std::fputs("none\n", stdout);
+    } else {
+      std::fprintf(stdout, "frame %d %d\n", picture.width, picture.height);
+      std::fwrite(picture.rgb.data(), 1, picture.rgb.size(), stdout);
+    }
+    std::fflush(stdout);
+  }
+  std::_Exit(0);
+}
