@@ -55,16 +55,6 @@ bool select_x11_platform() {
   return plugin == "xcb";
 }
 
-// Qt draws into shared memory by default and then waits for the server's
-// completion event before it reuses the memory: a wake-up of its event thread
-// and one of the UI thread more for every redraw. The window redraws only the
-// status line's few hundred pixels at a time, which cost less sent over the
-// connection; measured over a run at 10 ms steps, the UI thread woke about
-// half as often. A user's own setting stays.
-void send_window_images_over_connection() {
-  setenv("QT_XCB_NO_MITSHM", "1", 0);
-}
-
 void require_reachable_display() {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {

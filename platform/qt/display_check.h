@@ -7,10 +7,6 @@ namespace tavori::qt {
 // whether the chosen plugin is X11's.
 bool select_x11_platform();
 
-// Makes the X11 platform send the window's images over the connection
-// rather than through shared memory; call before the toolkit starts.
-void send_window_images_over_connection();
-
 // Throws std::runtime_error with a message for the user when the X server in
 // DISPLAY cannot be reached. Qt itself would abort the process in that case.
 void require_reachable_display();

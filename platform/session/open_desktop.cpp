@@ -18,7 +18,6 @@ Desktop open_x11_desktop(int& argc, char** argv, const std::string& note) {
   desktop.mouse = make_mouse();
   if (qt::select_x11_platform()) {
     qt::require_reachable_display();
-    qt::send_window_images_over_connection();
   }
   if (!note.empty()) {
     std::fprintf(stderr, "tavori: %s\n", note.c_str());
