@@ -1,9 +1,9 @@
 #include "platform/portal/cursor_stream.h"
+#include "platform/portal/screen_format.h"
 
 #include <fcntl.h>
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
-#include <spa/param/video/format-utils.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -174,21 +174,7 @@ CursorStream::CursorStream(int pipewire_fd, std::uint32_t node, std::function<vo
     pw_stream_add_listener(reader.stream, &reader.stream_listener, &stream_events, &reader);
     std::uint8_t storage[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof storage);
-    spa_rectangle default_size = SPA_RECTANGLE(1280, 800);
-    spa_rectangle min_size = SPA_RECTANGLE(1, 1);
-    spa_rectangle max_size = SPA_RECTANGLE(16384, 16384);
-    spa_fraction default_rate = SPA_FRACTION(30, 1);
-    spa_fraction min_rate = SPA_FRACTION(0, 1);
-    spa_fraction max_rate = SPA_FRACTION(1000, 1);
-    const spa_pod* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
-        SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
-        SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
-        SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx,
-                               SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
-        SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&default_size, &min_size, &max_size),
-        SPA_FORMAT_VIDEO_framerate,
-        SPA_POD_CHOICE_RANGE_Fraction(&default_rate, &min_rate, &max_rate)));
+    const spa_pod* format = tavori::portal::screen_cast_format(builder);
     connected = pw_stream_connect(
         reader.stream, PW_DIRECTION_INPUT, node,
         static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),

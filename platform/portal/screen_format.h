@@ -1,0 +1,29 @@
+#pragma once
+
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
+
+namespace tavori::portal {
+
+// What a reader of a desktop's screen cast accepts: raw video in any of the
+// 32-bit layouts compositors send, any size and rate. Built into `builder`,
+// whose storage must outlive the stream's connect call.
+inline const spa_pod* screen_cast_format(spa_pod_builder& builder) {
+  spa_rectangle default_size = SPA_RECTANGLE(1280, 800);
+  spa_rectangle min_size = SPA_RECTANGLE(1, 1);
+  spa_rectangle max_size = SPA_RECTANGLE(16384, 16384);
+  spa_fraction default_rate = SPA_FRACTION(30, 1);
+  spa_fraction min_rate = SPA_FRACTION(0, 1);
+  spa_fraction max_rate = SPA_FRACTION(1000, 1);
+  return static_cast<const spa_pod*>(spa_pod_builder_add_object(
+      &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+      SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+      SPA_FORMAT_VIDEO_format,
+      SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+                             SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
+      SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&default_size, &min_size, &max_size),
+      SPA_FORMAT_VIDEO_framerate,
+      SPA_POD_CHOICE_RANGE_Fraction(&default_rate, &min_rate, &max_rate)));
+}
+
+}  // namespace tavori::portal
