@@ -10,14 +10,6 @@
 #include <mutex>
 #include <stdexcept>
 
-// PipeWire builds its stream parameters with C macros: compound literals and
-// statement expressions, which Clang's pedantic warnings name in our code
-// where the macros expand (GCC counts them as the system header's own).
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wc99-extensions"
-#pragma clang diagnostic ignored "-Wgnu-statement-expression"
-#endif
-
 namespace tavori::portal {
 
 namespace {

@@ -3,6 +3,16 @@
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 
+// PipeWire builds its stream parameters with C macros: compound literals and
+// statement expressions, which Clang's pedantic warnings name in our code
+// where the macros expand (GCC counts them as the system header's own). Every
+// file that includes this one builds parameters with them, so the warnings
+// stay off for the rest of that file.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wc99-extensions"
+#pragma clang diagnostic ignored "-Wgnu-statement-expression"
+#endif
+
 namespace tavori::portal {
 
 // What a reader of a desktop's screen cast accepts: raw video in any of the

@@ -22,13 +22,6 @@
 #include <string>
 #include <vector>
 
-// PipeWire's parameter macros expand to compound literals and statement
-// expressions, which clang's pedantic warnings blame on the code using them.
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wc99-extensions"
-#pragma clang diagnostic ignored "-Wgnu-statement-expression"
-#endif
-
 namespace {
 
 struct Picture {
