@@ -37,6 +37,11 @@ void notify(const QString& method, const QVariantList& arguments) {
 
 ScreenPos Mouse::position() {
   static_cast<void>(state_->session_for_input());
+  return seen_pointer();
+}
+
+// Where the desktop last showed the pointer, or why it cannot be known.
+ScreenPos Mouse::seen_pointer() const {
   if (!state_->casts_pointer()) {
     throw std::runtime_error(no_position);
   }
@@ -54,15 +59,12 @@ void Mouse::check_corner() {
   if (!fail_safe_) {
     return;
   }
-  const std::optional<ScreenPos> pointer = state_->pointer();
-  if (!pointer) {
-    throw std::runtime_error(no_position);
-  }
+  const ScreenPos pointer = seen_pointer();
   if (pointer == own_target_) {
     return;
   }
   const std::vector<MonitorRect> monitors = state_->monitors();
-  if (is_outer_corner(*pointer, monitors)) {
+  if (is_outer_corner(pointer, monitors)) {
     throw FailSafeError();
   }
 }

@@ -25,6 +25,7 @@ class Mouse final : public tavori::Mouse {
   void enable_fail_safe() override { fail_safe_ = true; }
 
  private:
+  ScreenPos seen_pointer() const;
   void check_corner();
 
   std::shared_ptr<State> state_;

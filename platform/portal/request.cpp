@@ -57,12 +57,11 @@ class ResponseReceiver final : public QObject {
 }  // namespace
 
 QVariant portal_property(QDBusConnection bus, const QString& interface, const QString& name) {
-  constexpr int answer_timeout_ms = 5000;
   QDBusMessage get = QDBusMessage::createMethodCall(
       portal_service, portal_path, QStringLiteral("org.freedesktop.DBus.Properties"),
       QStringLiteral("Get"));
   get.setArguments({interface, name});
-  const QDBusMessage reply = bus.call(get, QDBus::Block, answer_timeout_ms);
+  const QDBusMessage reply = bus.call(get, QDBus::Block, portal_answer_timeout_ms);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
     return {};
   }

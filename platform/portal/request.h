@@ -33,6 +33,10 @@ struct Answer {
 void request(QDBusConnection bus, const QString& interface, const QString& method,
              QVariantList arguments, QObject* context, std::function<void(const Answer&)> done);
 
+// How long a blocking question to the portal may wait: a portal that does
+// not answer in this time counts as absent.
+constexpr int portal_answer_timeout_ms = 5000;
+
 // A property of the portal (such as an interface's "version"); invalid when
 // the portal lacks it or does not answer within a few seconds, which counts
 // as absent.

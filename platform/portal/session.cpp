@@ -153,7 +153,7 @@ void Session::begin() {
       portal_service, portal_path, QStringLiteral("org.freedesktop.host.portal.Registry"),
       QStringLiteral("Register"));
   registration.setArguments({QString::fromLatin1(app_id), QVariantMap()});
-  bus().call(registration, QDBus::Block, 5000);
+  bus().call(registration, QDBus::Block, portal_answer_timeout_ms);
 
   tell("正在等待桌面授权：请在桌面的对话框中允许 Tavori 远程控制并共享屏幕…");
   create_remote_session();
@@ -280,7 +280,7 @@ std::vector<CastStream> Session::take_streams(const QVariantMap& results,
   QDBusMessage open = QDBusMessage::createMethodCall(portal_service, portal_path, screen_cast,
                                                      QStringLiteral("OpenPipeWireRemote"));
   open.setArguments({QVariant::fromValue(QDBusObjectPath(remote_session_)), QVariantMap()});
-  const QDBusMessage reply = bus().call(open, QDBus::Block, 5000);
+  const QDBusMessage reply = bus().call(open, QDBus::Block, portal_answer_timeout_ms);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
     throw std::runtime_error("无法打开屏幕共享流（" + text(reply.errorMessage()) + "）。");
   }
@@ -309,7 +309,7 @@ std::shared_ptr<EiPointer> Session::connect_ei() {
   QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path, remote_desktop,
                                                      QStringLiteral("ConnectToEIS"));
   call.setArguments({QVariant::fromValue(QDBusObjectPath(remote_session_)), QVariantMap()});
-  const QDBusMessage reply = bus().call(call, QDBus::Block, 5000);
+  const QDBusMessage reply = bus().call(call, QDBus::Block, portal_answer_timeout_ms);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
     std::fprintf(stderr, "tavori: ConnectToEIS: %s\n", reply.errorMessage().toUtf8().constData());
     return nullptr;
