@@ -1,8 +1,8 @@
 #include "bench/run_clicks.h"
 
 #include <stdexcept>
-
 #include <string>
+
 #include "bench/process_usage.h"
 
 namespace tavori::bench {
