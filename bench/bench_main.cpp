@@ -3,7 +3,7 @@
 //
 //   tavori_bench --tavori <linux-release tavori> --out <folder> [--quick] [--only <figure>]
 //
-// Figures: timing, long-run, speed, hotkeys, idle, default-run, each written to
+// Figures: timing, long-run, speed, hotkeys, idle, default-run, machine, each written to
 // <folder>/<figure>.md (the table, or why it was not measured). Each one
 // starts its own private X servers. The goals they decided go to
 // <folder>/goals.md. Exit status 1 when any figure could not be measured.
@@ -39,6 +39,7 @@ void make_quick(BenchPlan& plan) {
   plan.hotkey_presses = 10;
   plan.idle_seconds = 2;
   plan.startups = 2;
+  plan.wake_exchanges = 30;
 }
 
 bool write_file(const std::string& path, const std::string& text) {
@@ -50,7 +51,7 @@ bool write_file(const std::string& path, const std::string& text) {
 int usage() {
   std::fprintf(stderr,
                "usage: tavori_bench --tavori <program> --out <folder> [--quick] "
-               "[--only timing|long-run|speed|hotkeys|idle|default-run]\n");
+               "[--only timing|long-run|speed|hotkeys|idle|default-run|machine]\n");
   return 2;
 }
 
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
                                        {"speed", tavori::bench::speed_table},
                                        {"hotkeys", tavori::bench::hotkey_table},
                                        {"idle", tavori::bench::idle_table},
-                                       {"default-run", tavori::bench::default_run_table}};
+                                       {"default-run", tavori::bench::default_run_table},
+                                       {"machine", tavori::bench::machine_wake_table}};
   BenchPlan plan;
   std::string only;
   std::string out;

@@ -21,6 +21,7 @@ struct BenchPlan {
   int hotkey_presses = 100;
   int idle_seconds = 10;
   int startups = 5;
+  int wake_exchanges = 300;  // per case of the machine figure, after a 10 ms pause each
 };
 
 MarkdownTable click_timing_table(const BenchPlan& plan);
@@ -29,5 +30,6 @@ MarkdownTable speed_table(const BenchPlan& plan);
 MarkdownTable hotkey_table(const BenchPlan& plan);
 MarkdownTable idle_table(const BenchPlan& plan);
 MarkdownTable default_run_table(const BenchPlan& plan);
+MarkdownTable machine_wake_table(const BenchPlan& plan);
 
 }  // namespace tavori::bench
