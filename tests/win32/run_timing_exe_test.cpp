@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/win32/support/click_log_window.h"
+#include "tests/win32/support/host.h"
 #include "tests/win32/support/native_window.h"
 #include "tests/win32/support/synthetic_keys.h"
 #include "tests/win32/support/tavori_exe_fixture.h"
@@ -108,9 +109,11 @@ TEST_F(RunTimingExe, ShortDelaysAreNeverCutShortAndEveryClickLandsInOrder) {
   } else if (*cpu_at_last_click == 0ns) {
     std::printf("tavori.exe's CPU time: not known, the system reports 0 for another process\n");
   } else {
+    // Wine reads another process's time from the kernel, in 10 ms ticks.
     const Milliseconds used = *cpu_at_last_click - *cpu_at_start;
-    std::printf("tavori.exe's CPU time from F8 to the last click: %.2f ms, %.3f ms a round\n",
-                used.count(), used.count() / rounds);
+    std::printf("tavori.exe's CPU time from F8 to the last click: %.2f ms, %.3f ms a round%s\n",
+                used.count(), used.count() / rounds,
+                running_under_wine() ? " (Wine counts it in 10 ms ticks)" : "");
   }
 }
 
