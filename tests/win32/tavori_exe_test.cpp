@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/utf16.h"
 #include "tests/win32/support/click_log_window.h"
 #include "tests/win32/support/message_pump.h"
 #include "tests/win32/support/native_window.h"
-#include "tests/win32/support/program_process.h"
 #include "tests/win32/support/synthetic_keys.h"
+#include "tests/win32/support/tavori_exe_fixture.h"
 #include "tests/win32/support/tavori_exe_window.h"
 
 namespace tavori::win32::testing {
@@ -24,44 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::wstring label_of(POINT point) {
-  return std::to_wstring(point.x) + L", " + std::to_wstring(point.y);
-}
-
-class TavoriExe : public ::testing::Test {
+class TavoriExe : public TavoriExeTest {
  protected:
-  void SetUp() override {
-    SetCursorPos(other_program.left + 10, other_program.top + 10);
-    window = tavori.wait_for_window(L"TavoriMainWindow", 30s);
-    ASSERT_NE(window, nullptr) << "tavori.exe showed no window";
-    controls = children_of(window);
-    ASSERT_EQ(controls.size(), static_cast<size_t>(control_count));
-  }
-
-  HWND control(Control which) const { return controls[which]; }
-
-  bool wait_for_text(Control which, const std::wstring& text,
-                     std::chrono::milliseconds timeout = 10s) {
-    return pump_until([&] { return text_of(control(which)) == text; }, timeout);
-  }
-
-  bool wait_for_presses(size_t count, std::chrono::milliseconds timeout = 20s) {
-    return pump_until([&] { return other.presses().size() >= count; }, timeout);
-  }
-
-  // Rests the pointer on a spot and presses the hotkey, as the user records a target.
-  void record(POINT spot, WORD hotkey, Control value) {
-    SetCursorPos(spot.x, spot.y);
-    ASSERT_TRUE(tap_key(hotkey));
-    ASSERT_TRUE(wait_for_text(value, label_of(spot)))
-        << "shown instead: " << to_utf8(text_of(control(value)));
-  }
-
-  void record_both_targets() {
-    record(delete_button, VK_F6, delete_value);
-    record(confirm_button, VK_F7, confirm_value);
-  }
-
   std::vector<POINT> pressed_points() const {
     std::vector<POINT> points;
     for (const auto& press : other.presses()) {
@@ -70,11 +33,6 @@ class TavoriExe : public ::testing::Test {
     }
     return points;
   }
-
-  ClickLogWindow other{other_program};
-  ProgramProcess tavori{TAVORI_EXE_PATH};
-  HWND window = nullptr;
-  std::vector<HWND> controls;
 };
 
 void expect_points(const std::vector<POINT>& pressed, const std::vector<POINT>& expected) {
@@ -151,7 +109,7 @@ TEST_F(TavoriExe, HotkeysRecordTargetsAndARunClicksThemInOrderAfterTheCountdown)
   set_text_of(control(loop_count_field), L"2");
   set_text_of(control(step_delay_field), L"0.1");
   set_text_of(control(loop_delay_field), L"0.2");
-  record_both_targets();
+  ASSERT_NO_FATAL_FAILURE(record_both_targets());
 
   // The countdown keeps its default of three seconds.
   std::vector<std::pair<std::wstring, Clock::time_point>> statuses;
@@ -189,7 +147,7 @@ TEST_F(TavoriExe, F9StopsARunBeforeItsNextRound) {
   set_text_of(control(step_delay_field), L"0");
   set_text_of(control(loop_delay_field), L"1");
   set_text_of(control(countdown_field), L"0");
-  record_both_targets();
+  ASSERT_NO_FATAL_FAILURE(record_both_targets());
 
   ASSERT_TRUE(tap_key(VK_F8));
   ASSERT_TRUE(wait_for_presses(2)) << "the first round";
@@ -207,7 +165,7 @@ TEST_F(TavoriExe, ThePointerInACornerStopsARunAtOnce) {
   set_text_of(control(step_delay_field), L"0.3");
   set_text_of(control(loop_delay_field), L"0.3");
   set_text_of(control(countdown_field), L"0");
-  record_both_targets();
+  ASSERT_NO_FATAL_FAILURE(record_both_targets());
 
   ASSERT_TRUE(tap_key(VK_F8));
   ASSERT_TRUE(wait_for_presses(1));
@@ -223,7 +181,7 @@ TEST_F(TavoriExe, ClosingTheWindowDuringARunEndsTheProgramAtOnce) {
   set_text_of(control(loop_count_field), L"50");
   set_text_of(control(loop_delay_field), L"5");
   set_text_of(control(countdown_field), L"0");
-  record_both_targets();
+  ASSERT_NO_FATAL_FAILURE(record_both_targets());
   ASSERT_TRUE(tap_key(VK_F8));
   ASSERT_TRUE(wait_for_presses(2));
 

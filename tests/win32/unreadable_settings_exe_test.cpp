@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "platform/win32/utf16.h"
-#include "tests/win32/support/click_log_window.h"
 #include "tests/win32/support/message_pump.h"
 #include "tests/win32/support/native_window.h"
-#include "tests/win32/support/program_process.h"
 #include "tests/win32/support/synthetic_keys.h"
+#include "tests/win32/support/tavori_exe_fixture.h"
 #include "tests/win32/support/tavori_exe_window.h"
 
 namespace tavori::win32::testing {
@@ -21,33 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class UnreadableSettingsExe : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetCursorPos(other_program.left + 10, other_program.top + 10);
-    window = tavori.wait_for_window(L"TavoriMainWindow", 30s);
-    ASSERT_NE(window, nullptr) << "tavori.exe showed no window";
-    controls = children_of(window);
-  }
-
-  HWND control(Control which) const { return controls.at(which); }
-
-  void record(POINT spot, WORD hotkey, Control value) {
-    SetCursorPos(spot.x, spot.y);
-    ASSERT_TRUE(tap_key(hotkey));
-    const std::wstring shown = std::to_wstring(spot.x) + L", " + std::to_wstring(spot.y);
-    ASSERT_TRUE(pump_until([&] { return text_of(control(value)) == shown; }, 10s));
-  }
-
-  ClickLogWindow other{other_program};
-  ProgramProcess tavori{TAVORI_EXE_PATH};
-  HWND window = nullptr;
-  std::vector<HWND> controls;
-};
+using UnreadableSettingsExe = TavoriExeTest;
 
 TEST_F(UnreadableSettingsExe, F8WithAnyFieldUnreadableSaysWhyAndClicksNothing) {
-  ASSERT_NO_FATAL_FAILURE(record(delete_button, VK_F6, delete_value));
-  ASSERT_NO_FATAL_FAILURE(record(confirm_button, VK_F7, confirm_value));
+  ASSERT_NO_FATAL_FAILURE(record_both_targets());
   // Two quick rounds once the fields are good: a bad interval used to let the
   // first round click before the error.
   set_text_of(control(loop_count_field), L"2");

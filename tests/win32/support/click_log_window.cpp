@@ -59,8 +59,8 @@ LRESULT CALLBACK ClickLogWindow::procedure(HWND hwnd, UINT message, WPARAM wpara
     POINT point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
     ClientToScreen(hwnd, &point);
     const bool primary = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
-    log->events_.push_back(
-        {point, primary ? Button::primary : Button::secondary, press, GetMessageTime()});
+    log->events_.push_back({point, primary ? Button::primary : Button::secondary, press,
+                            GetMessageTime(), std::chrono::steady_clock::now()});
     return 0;
   }
   // A click on an inactive window must still arrive as a press.

@@ -1,5 +1,6 @@
 #include "tests/win32/support/program_process.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <thread>
 
@@ -96,6 +97,20 @@ std::optional<DWORD> ProgramProcess::wait_for_exit(std::chrono::milliseconds tim
   DWORD code = 0;
   GetExitCodeProcess(process_.hProcess, &code);
   return code;
+}
+
+std::optional<std::chrono::nanoseconds> ProgramProcess::cpu_time() const {
+  FILETIME created{};
+  FILETIME exited{};
+  FILETIME kernel{};
+  FILETIME user{};
+  if (!GetProcessTimes(process_.hProcess, &created, &exited, &kernel, &user)) {
+    return std::nullopt;
+  }
+  const auto ticks = [](FILETIME time) {  // of 100 ns
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  return std::chrono::nanoseconds((ticks(kernel) + ticks(user)) * 100);
 }
 
 }  // namespace tavori::win32::testing

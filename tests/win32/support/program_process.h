@@ -22,6 +22,9 @@ class ProgramProcess {
   HWND wait_for_window(const wchar_t* class_name, std::chrono::milliseconds timeout) const;
   // The exit code, if the program ends in time.
   std::optional<DWORD> wait_for_exit(std::chrono::milliseconds timeout) const;
+  // The processor time the program's threads have used so far, in kernel and
+  // user mode together; nothing if the system does not say.
+  std::optional<std::chrono::nanoseconds> cpu_time() const;
 
  private:
   PROCESS_INFORMATION process_{};

@@ -1,0 +1,121 @@
+// tavori.exe's clicks at short delays, under Wine: every one arrives, on its
+// pixel and in order, and none sooner after the one before than the run asked,
+// by the system's own stamps on the presses. Prints how much later than asked
+// they arrive, by a fine clock where the click log receives them, and the
+// program's processor time per round. Neither figure is held to a bound: Wine
+// on a shared machine gives no bound that could not fail by chance.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "tests/win32/support/click_log_window.h"
+#include "tests/win32/support/host.h"
+#include "tests/win32/support/native_window.h"
+#include "tests/win32/support/synthetic_keys.h"
+#include "tests/win32/support/tavori_exe_fixture.h"
+#include "tests/win32/support/tavori_exe_window.h"
+
+namespace tavori::win32::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+constexpr int rounds = 40;
+constexpr int step_delay_ms = 50;
+constexpr int interval_ms = 100;
+
+// What the run waits between click `i` (counted from 0) and the one before:
+// the step delay within a round; between rounds, the interval and then the
+// step delay of the next round's first click.
+int asked_gap_ms(size_t i) {
+  return i % 2 == 1 ? step_delay_ms : interval_ms + step_delay_ms;
+}
+
+struct Spread {
+  double mean;
+  double p50;
+  double p99;
+  double max;
+};
+
+Spread spread_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const auto at = [&](double quantile) {
+    const auto rank = static_cast<size_t>(std::ceil(quantile * static_cast<double>(values.size())));
+    return values[std::max<size_t>(rank, 1) - 1];
+  };
+  const double sum = std::accumulate(values.begin(), values.end(), 0.0);
+  return {sum / static_cast<double>(values.size()), at(0.5), at(0.99), values.back()};
+}
+
+void print_spread(const char* what, const Spread& spread) {
+  std::printf("%s: mean %.2f ms, p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", what, spread.mean,
+              spread.p50, spread.p99, spread.max);
+}
+
+using RunTimingExe = TavoriExeTest;
+
+TEST_F(RunTimingExe, ShortDelaysAreNeverCutShortAndEveryClickLandsInOrder) {
+  set_text_of(control(loop_count_field), std::to_wstring(rounds));
+  set_text_of(control(step_delay_field), L"0.05");
+  set_text_of(control(loop_delay_field), L"0.1");
+  set_text_of(control(countdown_field), L"0");
+  ASSERT_NO_FATAL_FAILURE(record_both_targets());
+
+  const auto cpu_at_start = tavori.cpu_time();
+  ASSERT_TRUE(tap_key(VK_F8));
+  ASSERT_TRUE(wait_for_presses(2 * rounds, 30s)) << "presses received: " << other.presses().size();
+  const auto cpu_at_last_click = tavori.cpu_time();
+  ASSERT_TRUE(wait_for_text(status_line, L"状态：空闲"));
+
+  const std::vector<ClickLogWindow::Event> presses = other.presses();
+  ASSERT_EQ(presses.size(), 2u * rounds) << "not one click more than asked";
+  std::vector<double> stamped_excess;
+  std::vector<double> received_excess;
+  for (size_t i = 0; i < presses.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "click " << i);
+    const POINT target = i % 2 == 0 ? delete_button : confirm_button;
+    EXPECT_EQ(presses[i].button, ClickLogWindow::Button::primary);
+    EXPECT_EQ(presses[i].screen.x, target.x);
+    EXPECT_EQ(presses[i].screen.y, target.y);
+    if (i == 0) {
+      continue;
+    }
+    // Both stamps are whole milliseconds of one clock, so a wait served in
+    // full never shows as less than the asked whole milliseconds.
+    const auto stamped_gap = static_cast<LONG>(static_cast<DWORD>(presses[i].message_time) -
+                                               static_cast<DWORD>(presses[i - 1].message_time));
+    EXPECT_GE(stamped_gap, asked_gap_ms(i)) << "a wait cut short";
+    stamped_excess.push_back(stamped_gap - asked_gap_ms(i));
+    received_excess.push_back(Milliseconds(presses[i].received - presses[i - 1].received).count() -
+                              asked_gap_ms(i));
+  }
+
+  std::printf("%d rounds at %d ms steps and %d ms intervals, %zu gaps\n", rounds, step_delay_ms,
+              interval_ms, received_excess.size());
+  print_spread("gap excess as received", spread_of(received_excess));
+  print_spread("gap excess by the system's stamps (whole ms)", spread_of(stamped_excess));
+  if (!cpu_at_start || !cpu_at_last_click) {
+    std::printf("tavori.exe's CPU time: not known, GetProcessTimes failed\n");
+  } else if (*cpu_at_last_click == 0ns) {
+    std::printf("tavori.exe's CPU time: not known, the system reports 0 for another process\n");
+  } else {
+    // Wine reads another process's time from the kernel, in 10 ms ticks.
+    const Milliseconds used = *cpu_at_last_click - *cpu_at_start;
+    std::printf("tavori.exe's CPU time from F8 to the last click: %.2f ms, %.3f ms a round%s\n",
+                used.count(), used.count() / rounds,
+                running_under_wine() ? " (Wine counts it in 10 ms ticks)" : "");
+  }
+}
+
+}  // namespace
+}  // namespace tavori::win32::testing
