@@ -10,7 +10,8 @@ namespace tavori {
 namespace {
 
 // Jitter is not clamped to the screen, only kept inside what a position can
-// hold, so an absurd jitter can never overflow into a wrong place.
+// hold, so an absurd jitter can never overflow into a wrong place; the mouse
+// refuses a point that lies on no screen.
 int offset_within_int(int coordinate, long long offset) {
   return static_cast<int>(std::clamp<long long>(coordinate + offset, INT_MIN, INT_MAX));
 }
@@ -98,16 +99,25 @@ void TavoriApp::_do_one_round(RunShared& shared) {
   _move_and_click(shared, _with_jitter(*second, jitter, shared.draw), step_delay);
 }
 
+// Only while nothing else clicks: a test round beside a run or a countdown
+// would put its clicks between the run's. The watch ends before the dialog,
+// whose own event loop may let a run start that needs a watch of its own.
 void TavoriApp::test_once() {
-  if (!_check_ready()) {
+  if (phase() != RunPhase::idle) {
     return;
   }
+  if (!_check_ready() || phase() != RunPhase::idle) {
+    return;
+  }
+  shared_->mouse->watch_corners();
   try {
     _do_one_round(*shared_);
   } catch (const std::exception& error) {
+    shared_->mouse->stop_watching_corners();
     root.show_message(MessageKind::error, "错误", error.what());
     return;
   }
+  shared_->mouse->stop_watching_corners();
   root.show_message(MessageKind::info, "测试完成", "已完成一次：删除→确认");
 }
 

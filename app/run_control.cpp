@@ -27,13 +27,16 @@ void TavoriApp::start() {
   if (phase() != RunPhase::idle) {
     return;
   }
-  if (!_check_ready()) {
-    return;
+  if (!_check_ready() || phase() != RunPhase::idle) {
+    return;  // (the warning's own event loop may have let a start in meanwhile)
   }
   const std::optional<long long> countdown = read_settings_for_run();
   if (!countdown) {
     return;
   }
+  // From here on a push into a corner ends the run before its first click,
+  // the countdown included.
+  shared_->mouse->watch_corners();
   if (*countdown <= 0) {
     launch_worker();
     return;
@@ -41,7 +44,7 @@ void TavoriApp::start() {
   phase_ = RunPhase::counting_down;
   _status("倒计时 " + std::to_string(*countdown) + " 秒后开始…把窗口切到目标软件");
   root.repaint_now();
-  count_down(*countdown);
+  count_down(*countdown, ++countdown_number_);
 }
 
 // Every setting is read before the countdown and again before the worker
@@ -54,27 +57,41 @@ std::optional<long long> TavoriApp::read_settings_for_run() {
   } catch (const std::exception& error) {
     // The request ends here and the program stays idle; the user reads why.
     std::fprintf(stderr, "tavori: %s\n", error.what());
-    phase_ = RunPhase::idle;
-    show_error(error);
+    back_to_idle(error_status(error.what()));
     return std::nullopt;
   }
 }
 
 // One count a second on a UI timer, so the window stays responsive and a
-// closed window simply never sees the next tick.
-void TavoriApp::count_down(long long remaining) {
+// closed window simply never sees the next tick. A tick of a countdown that
+// was abandoned (`countdown` is no longer the latest) does nothing.
+void TavoriApp::count_down(long long remaining, unsigned countdown) {
+  if (end_countdown_on_corner_visit()) {
+    return;
+  }
   _status("倒计时 " + std::to_string(remaining) + " 秒…");
   root.repaint_now();
-  toolkit_.after(std::chrono::seconds(1), [this, remaining] {
+  toolkit_.after(std::chrono::seconds(1), [this, remaining, countdown] {
+    if (phase_ != RunPhase::counting_down || countdown != countdown_number_) {
+      return;
+    }
     if (remaining > 1) {
-      count_down(remaining - 1);
+      count_down(remaining - 1, countdown);
       return;
     }
     // A field may have been edited while the count ran.
-    if (read_settings_for_run()) {
+    if (!end_countdown_on_corner_visit() && read_settings_for_run()) {
       launch_worker();
     }
   });
+}
+
+bool TavoriApp::end_countdown_on_corner_visit() {
+  if (!shared_->mouse->corner_visited()) {
+    return false;
+  }
+  back_to_idle(emergency_stop_status);
+  return true;
 }
 
 void TavoriApp::launch_worker() {
@@ -85,15 +102,20 @@ void TavoriApp::launch_worker() {
   } catch (const std::exception& error) {
     // No worker: back to idle, so the next start request is heard.
     running = false;
-    phase_ = RunPhase::idle;
-    show_error(error);
+    back_to_idle(error_status(error.what()));
     return;
   }
   phase_ = RunPhase::running;
   _status("运行中…(F9 停止 / 鼠标移角落急停)");
 }
 
+// A stop in the countdown abandons it: the user asked for no click, and
+// none is made. While running, the round in progress ends with both clicks.
 void TavoriApp::stop() {
+  if (phase_ == RunPhase::counting_down) {
+    back_to_idle(idle_status);
+    return;
+  }
   if (running.exchange(false)) {
     phase_ = RunPhase::stopping;
     _status("准备停止…");
@@ -120,7 +142,7 @@ void TavoriApp::_run_worker(std::shared_ptr<RunShared> shared, TavoriApp* app) {
       }
     }
   } catch (const FailSafeError&) {
-    final_status = "已急停（移动到屏幕角落）。";
+    final_status = emergency_stop_status;
   } catch (const std::exception& error) {
     final_status = error_status(error.what());
   } catch (...) {
@@ -136,12 +158,13 @@ void TavoriApp::end_run(const std::string& final_status) {
   if (worker_thread.joinable()) {
     worker_thread.join();  // it has nothing left to do but return
   }
-  phase_ = RunPhase::idle;
-  _status(final_status);
+  back_to_idle(final_status);
 }
 
-void TavoriApp::show_error(const std::exception& error) {
-  _status(error_status(error.what()));
+void TavoriApp::back_to_idle(const std::string& final_status) {
+  phase_ = RunPhase::idle;
+  shared_->mouse->stop_watching_corners();
+  _status(final_status);
 }
 
 }  // namespace tavori

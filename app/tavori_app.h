@@ -44,6 +44,7 @@ std::string target_label(ScreenPos pos);
 // What the status line and the target labels show before anything happened.
 inline constexpr const char* idle_status = "状态：空闲";
 inline constexpr const char* not_recorded = "未记录";
+inline constexpr const char* emergency_stop_status = "已急停（移动到屏幕角落）。";
 
 // Where the run control stands. Kept on the UI thread: a run counts as over
 // only when its worker's last posted call has run there.
@@ -98,15 +99,17 @@ class TavoriApp {
   void record_confirm(ScreenPos pos);
   // The countdown, or nothing when a setting cannot be read (the user is told why).
   std::optional<long long> read_settings_for_run();
-  void count_down(long long remaining);
+  void count_down(long long remaining, unsigned countdown);
+  bool end_countdown_on_corner_visit();
   void launch_worker();
   void end_run(const std::string& final_status);
-  void show_error(const std::exception& error);
+  void back_to_idle(const std::string& final_status);
 
   std::shared_ptr<RunShared> shared_;  // first: `running` below refers into it
   Toolkit& toolkit_;
   ThreadLauncher launch_thread_;
   RunPhase phase_ = RunPhase::idle;
+  unsigned countdown_number_ = 0;  // which countdown a timer tick belongs to
 
   Window& root;
   std::atomic<bool>& running;  // the worker's "keep going" (see RunPhase)

@@ -35,6 +35,10 @@ std::array<Corner, 4> corners_of(const MonitorRect& monitor) {
 
 }  // namespace
 
+bool on_a_monitor(ScreenPos point, std::span<const MonitorRect> monitors) {
+  return on_any_monitor(monitors, point.x, point.y);
+}
+
 bool is_outer_corner(ScreenPos pointer, std::span<const MonitorRect> monitors) {
   for (const MonitorRect& monitor : monitors) {
     if (monitor.width <= 0 || monitor.height <= 0) {

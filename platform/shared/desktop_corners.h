@@ -21,4 +21,7 @@ struct MonitorRect {
 // along the seam do not count.
 bool is_outer_corner(ScreenPos pointer, std::span<const MonitorRect> monitors);
 
+// True when `point` is a pixel of one of the monitors.
+bool on_a_monitor(ScreenPos point, std::span<const MonitorRect> monitors);
+
 }  // namespace tavori

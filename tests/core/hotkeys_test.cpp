@@ -44,19 +44,15 @@ TEST_F(HotkeyTest, F8StartsAndF9StopsLikeTheButtons) {
   EXPECT_EQ(mouse->clicks().size(), 2u);
 }
 
-TEST_F(HotkeyTest, F9WhileIdleOrCountingDownDoesNothing) {
+// While idle F9 has nothing to stop; in the countdown it abandons the count
+// (tests/core/user_stops_test.cpp).
+TEST_F(HotkeyTest, F9WhileIdleDoesNothing) {
   record_targets({1, 1}, {2, 2});
   hook->press(Key::f9);
   toolkit.pump();
   EXPECT_EQ(status(), idle_status);
-  hook->press(Key::f8);
-  toolkit.pump();
-  hook->press(Key::f9);
-  toolkit.pump();
-  EXPECT_EQ(status(), "倒计时 3 秒…");
-  toolkit.advance(std::chrono::seconds(3));
-  EXPECT_TRUE(run_to_idle());
-  EXPECT_EQ(mouse->clicks().size(), 2u);
+  EXPECT_TRUE(is_idle());
+  EXPECT_TRUE(mouse->clicks().empty());
 }
 
 TEST_F(HotkeyTest, TargetsRecordedDuringARunApplyFromTheirNextClick) {

@@ -48,7 +48,6 @@ TEST_F(RunControlTest, CountdownCountsOneSecondPerStepThenStarts) {
   EXPECT_EQ(statuses, (Strings{"倒计时 3 秒后开始…把窗口切到目标软件", "倒计时 3 秒…"}));
   EXPECT_GE(window.repaints, 2);
   window.click("开始(F8)");  // ignored while counting down
-  window.click("停止(F9)");  // no effect on a countdown
   toolkit.advance(999ms);
   EXPECT_EQ(status(), "倒计时 3 秒…");
   toolkit.advance(1ms);

@@ -15,11 +15,12 @@ ScreenPos FakeMouse::position() {
   return position_;
 }
 
-void FakeMouse::move_to(ScreenPos target) {
+void FakeMouse::click_at(ScreenPos target) {
+  {
+    std::lock_guard lock(mutex_);
+    latch_.admit_click(target, monitors_);
+  }
   act(MouseAction::Kind::move, target);
-}
-
-void FakeMouse::left_click() {
   act(MouseAction::Kind::click, std::nullopt);
 }
 
@@ -61,11 +62,41 @@ void FakeMouse::after_each_action(std::function<void(const MouseAction&)> observ
 void FakeMouse::enable_fail_safe() {
   std::lock_guard lock(mutex_);
   fail_safe_enabled_ = true;
+  latch_.enable();
+}
+
+void FakeMouse::watch_corners() {
+  std::lock_guard lock(mutex_);
+  latch_.start_watching();
+  latch_.observe(position_, monitors_);
+}
+
+void FakeMouse::stop_watching_corners() {
+  latch_.stop_watching();
+}
+
+bool FakeMouse::corner_visited() {
+  return latch_.visited();
+}
+
+bool FakeMouse::watching_corners() const {
+  return latch_.watching();
 }
 
 void FakeMouse::set_position(ScreenPos pos) {
   std::lock_guard lock(mutex_);
   position_ = pos;
+}
+
+void FakeMouse::user_moves_to(ScreenPos pos) {
+  std::lock_guard lock(mutex_);
+  position_ = pos;
+  latch_.observe(pos, monitors_);
+}
+
+void FakeMouse::set_monitors(std::vector<MonitorRect> monitors) {
+  std::lock_guard lock(mutex_);
+  monitors_ = std::move(monitors);
 }
 
 void FakeMouse::fail_at(size_t action_index, Failure failure) {
