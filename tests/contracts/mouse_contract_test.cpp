@@ -1,12 +1,13 @@
 // The promises of platform/mouse.h, run against each backend's mouse: where
-// moves land, what a window under the pointer receives, and the emergency
-// stop in a corner of the desktop.
+// clicks land, what a window under the pointer receives, points off the
+// desktop, and the emergency stop's watch over the corners of the desktop.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,16 @@ class MouseContract : public ::testing::Test {
     return {{0, 0}, {right_edge_, 0}, {0, bottom_edge_}, {right_edge_, bottom_edge_}};
   }
 
+  // The user's hand reaches `corner` and the watch has seen it.
+  void user_visits(ScreenPos corner) {
+    environment_->user_moves_pointer_to(corner);
+    ASSERT_TRUE(eventually([&] { return mouse_->corner_visited(); })) << "the watch missed it";
+  }
+
+  // Gives the watch the time it would take to see a visit, for the cases
+  // where nothing should come of a move.
+  static void let_the_watch_look() { std::this_thread::sleep_for(100ms); }
+
   std::unique_ptr<MouseEnvironment> environment_;
   int width_ = 0;
   int height_ = 0;
@@ -65,6 +76,19 @@ void expect_one_click_at(const std::vector<ButtonEvent>& events, ScreenPos where
   EXPECT_LE(events[0].time, events[1].time);
 }
 
+// The watch follows the pointer on a thread of its own: a visit shows within
+// moments, and this waits for it instead of guessing how long.
+bool eventually(const std::function<bool()>& condition) {
+  const auto give_up = std::chrono::steady_clock::now() + 5s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      return false;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 void expect_emergency_stop(const std::function<void()>& act) {
   try {
     act();
@@ -74,8 +98,10 @@ void expect_emergency_stop(const std::function<void()>& act) {
   }
 }
 
-TEST_F(MouseContract, MovesLandOnTheExactPixelAndClicksArriveThere) {
+TEST_F(MouseContract, ClickAtLandsEachClickOnItsTargetAndLeavesThePointerThere) {
   const std::unique_ptr<ClickFixture> fixture = full_desktop_fixture();
+  mouse_->enable_fail_safe();
+  mouse_->watch_corners();
   const ScreenPos targets[] = {{0, 0},
                                {right_edge_, bottom_edge_},
                                {right_edge_, 0},
@@ -85,57 +111,17 @@ TEST_F(MouseContract, MovesLandOnTheExactPixelAndClicksArriveThere) {
                                {123, 456},
                                {812, 455},
                                {3, bottom_edge_ - 2},
-                               {right_edge_ - 1, bottom_edge_ - 1}};
-  for (const ScreenPos target : targets) {
-    SCOPED_TRACE(::testing::PrintToString(target));
-    mouse_->move_to(target);
-    EXPECT_EQ(mouse_->position(), target);
-    EXPECT_EQ(environment_->pointer(), target);
-    mouse_->left_click();
-    expect_one_click_at(fixture->events(2, 5s), target);
-  }
-}
-
-// A move and its click in one call, back to back as a run without delays
-// clicks them: the same landing as a move and a click. Targets in corners
-// are the program's own moves and stop nothing.
-TEST_F(MouseContract, ClickAtLandsEachClickOnItsTargetAndLeavesThePointerThere) {
-  const std::unique_ptr<ClickFixture> fixture = full_desktop_fixture();
-  mouse_->enable_fail_safe();
-  const ScreenPos targets[] = {{812, 455}, {0, 0}, {right_edge_, bottom_edge_},
-                               middle_,    {1, 1}, {right_edge_, 0},
+                               {right_edge_ - 1, bottom_edge_ - 1},
                                {812, 455}};
   for (const ScreenPos target : targets) {
     SCOPED_TRACE(::testing::PrintToString(target));
-    ASSERT_NO_THROW(mouse_->click_at(target));
+    ASSERT_NO_THROW(mouse_->click_at(target)) << "a corner is the program's own target here";
     EXPECT_EQ(environment_->pointer(), target);
+    EXPECT_EQ(mouse_->position(), target);
     expect_one_click_at(fixture->events(2, 5s), target);
   }
-}
-
-TEST_F(MouseContract, ClickAtStopsBeforeMovingWhenTheUserPushedIntoACornerBetweenClicks) {
-  const std::unique_ptr<ClickFixture> fixture = full_desktop_fixture();
-  mouse_->enable_fail_safe();
-  for (const ScreenPos corner : corners()) {
-    SCOPED_TRACE(::testing::PrintToString(corner));
-    environment_->user_moves_pointer_to(
-        {middle_.x - 40, middle_.y - 100});  // out of the last corner
-    mouse_->click_at(middle_);
-    expect_one_click_at(fixture->events(2, 5s), middle_);
-    environment_->user_moves_pointer_to(corner);
-    expect_emergency_stop([&] { mouse_->click_at({100, 100}); });
-    EXPECT_EQ(environment_->pointer(), corner) << "moved after all";
-  }
-  EXPECT_TRUE(fixture->events(1, 200ms).empty()) << "a click got through";
-}
-
-TEST_F(MouseContract, ClicksOnlyWhereThePointerIsAndDoesNotMoveIt) {
-  const std::unique_ptr<ClickFixture> fixture =
-      environment_->open_click_fixture({100, 100, 200, 200});
-  environment_->user_moves_pointer_to({150, 160});
-  mouse_->left_click();
-  expect_one_click_at(fixture->events(2, 5s), {150, 160});
-  EXPECT_EQ(mouse_->position(), (ScreenPos{150, 160}));
+  let_the_watch_look();
+  EXPECT_FALSE(mouse_->corner_visited()) << "the program's own clicks in corners";
 }
 
 TEST_F(MouseContract, PositionReadsWhereTheUserPutThePointer) {
@@ -143,9 +129,8 @@ TEST_F(MouseContract, PositionReadsWhereTheUserPutThePointer) {
   EXPECT_EQ(mouse_->position(), (ScreenPos{321, 123}));
 }
 
-// As in the program: the hook thread reads the position while a worker
-// moves and clicks.
-TEST_F(MouseContract, ReadingThePositionFromAnotherThreadDisturbsNoMoveOrClick) {
+// As in the program: the hook thread reads the position while a worker clicks.
+TEST_F(MouseContract, ReadingThePositionFromAnotherThreadDisturbsNoClick) {
   constexpr int click_count = 100;
   const auto target = [&](int i) {
     return ScreenPos{10 + i * (width_ - 20) / click_count,
@@ -163,8 +148,7 @@ TEST_F(MouseContract, ReadingThePositionFromAnotherThreadDisturbsNoMoveOrClick) 
     }
   });
   for (int i = 0; i < click_count; ++i) {
-    mouse_->move_to(target(i));
-    mouse_->left_click();
+    mouse_->click_at(target(i));
   }
   done = true;
   reader.join();
@@ -179,45 +163,73 @@ TEST_F(MouseContract, ReadingThePositionFromAnotherThreadDisturbsNoMoveOrClick) 
   EXPECT_EQ(readings_off_the_desktop, 0);
 }
 
-TEST_F(MouseContract, TargetsBeyondTheDesktopEndOnItsEdgeAndCountAsTheProgramsOwnMove) {
-  struct Case {
-    ScreenPos target;
-    ScreenPos lands;
-  };
-  const Case cases[] = {
-      {{-5, -5}, {0, 0}},
-      {{-50, -50}, {0, 0}},  // a jittered target just outside the desktop
-      {{width_, height_}, {right_edge_, bottom_edge_}},
-      {{5000, 300}, {right_edge_, 300}},
-      {{300, -20}, {300, 0}},
-  };
+// The system would hold the pointer on the nearest edge and click there.
+TEST_F(MouseContract, PointsOffTheDesktopAreRefusedWithNothingMovedOrClicked) {
+  const std::unique_ptr<ClickFixture> fixture = full_desktop_fixture();
   mouse_->enable_fail_safe();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.target));
-    mouse_->move_to(middle_);
-    mouse_->move_to(c.target);
-    EXPECT_EQ(mouse_->position(), c.lands);
-    EXPECT_EQ(environment_->pointer(), c.lands);
-    EXPECT_NO_THROW(mouse_->left_click()) << "a corner the program's own move reached";
+  mouse_->watch_corners();
+  const ScreenPos points[] = {{-1, 0},      {0, -1},       {-50, -50},     {width_, 0},
+                              {0, height_}, {5000, 300},   {300, -20},     {width_, height_},
+                              {-100000, 5}, {70000, 70000}};
+  environment_->user_moves_pointer_to(middle_);
+  for (const ScreenPos point : points) {
+    SCOPED_TRACE(::testing::PrintToString(point));
+    try {
+      mouse_->click_at(point);
+      ADD_FAILURE() << "clicked";
+    } catch (const OffScreenError& error) {
+      EXPECT_EQ(error.what(), std::string(OffScreenError(point).what()));
+    }
+    EXPECT_EQ(environment_->pointer(), middle_) << "moved";
   }
+  EXPECT_TRUE(fixture->events(1, 200ms).empty()) << "a click got through";
+  EXPECT_FALSE(mouse_->corner_visited());
 }
 
-TEST_F(MouseContract, FailSafeStopsMovesAndClicksInEachCornerTheUserPutThePointer) {
+// A corner touched during the wait before a click, and left again.
+TEST_F(MouseContract, ACornerVisitedAndLeftStopsTheNextClick) {
   const std::unique_ptr<ClickFixture> fixture = full_desktop_fixture();
   mouse_->enable_fail_safe();
   for (const ScreenPos corner : corners()) {
     SCOPED_TRACE(::testing::PrintToString(corner));
-    environment_->user_moves_pointer_to(middle_);
-    mouse_->move_to({middle_.x - 40, middle_.y - 100});
-    environment_->user_moves_pointer_to(corner);
-    expect_emergency_stop([&] { mouse_->move_to({100, 100}); });
-    expect_emergency_stop([&] { mouse_->left_click(); });
-    EXPECT_EQ(environment_->pointer(), corner) << "nothing moved";
+    mouse_->watch_corners();
+    mouse_->click_at(middle_);
+    expect_one_click_at(fixture->events(2, 5s), middle_);
+    user_visits(corner);
+    environment_->user_moves_pointer_to({middle_.x - 40, middle_.y - 100});
+    expect_emergency_stop([&] { mouse_->click_at({100, 100}); });
+    expect_emergency_stop([&] { mouse_->click_at({100, 100}); });
+    EXPECT_EQ(environment_->pointer(), (ScreenPos{middle_.x - 40, middle_.y - 100})) << "moved";
+    mouse_->stop_watching_corners();
   }
   EXPECT_TRUE(fixture->events(1, 200ms).empty()) << "a click got through";
 }
 
-TEST_F(MouseContract, FailSafeLeavesPixelsBesideACornerAndTheRestOfTheDesktopAlone) {
+TEST_F(MouseContract, APointerAlreadyInACornerWhenTheWatchStartsCounts) {
+  mouse_->enable_fail_safe();
+  environment_->user_moves_pointer_to({right_edge_, 0});
+  mouse_->watch_corners();
+  EXPECT_TRUE(eventually([&] { return mouse_->corner_visited(); }));
+  environment_->user_moves_pointer_to(middle_);
+  expect_emergency_stop([&] { mouse_->click_at({100, 100}); });
+}
+
+// Each watch starts afresh: the visit that ended one run ends no other.
+TEST_F(MouseContract, ANewWatchForgetsTheLastOnesVisit) {
+  const std::unique_ptr<ClickFixture> fixture = full_desktop_fixture();
+  mouse_->enable_fail_safe();
+  mouse_->watch_corners();
+  user_visits({0, bottom_edge_});
+  mouse_->stop_watching_corners();
+  environment_->user_moves_pointer_to(middle_);
+  mouse_->watch_corners();
+  let_the_watch_look();
+  EXPECT_FALSE(mouse_->corner_visited());
+  EXPECT_NO_THROW(mouse_->click_at({200, 200}));
+  expect_one_click_at(fixture->events(2, 5s), {200, 200});
+}
+
+TEST_F(MouseContract, PixelsBesideACornerAndTheRestOfTheDesktopStopNothing) {
   const ScreenPos spots[] = {{1, 0},
                              {0, 1},
                              {right_edge_ - 1, 0},
@@ -230,40 +242,33 @@ TEST_F(MouseContract, FailSafeLeavesPixelsBesideACornerAndTheRestOfTheDesktopAlo
                              {0, middle_.y},
                              {500, 500}};
   mouse_->enable_fail_safe();
+  mouse_->watch_corners();
   for (const ScreenPos spot : spots) {
-    SCOPED_TRACE(::testing::PrintToString(spot));
     environment_->user_moves_pointer_to(spot);
-    EXPECT_NO_THROW(mouse_->left_click());
-    EXPECT_NO_THROW(mouse_->move_to(middle_));
   }
+  let_the_watch_look();
+  EXPECT_FALSE(mouse_->corner_visited());
+  EXPECT_NO_THROW(mouse_->click_at(middle_));
 }
 
-TEST_F(MouseContract, FailSafeLetsTheProgramClickATargetInACorner) {
-  const std::unique_ptr<ClickFixture> fixture = full_desktop_fixture();
+// The program's own click left the pointer in one corner; the user then
+// pushed it into another.
+TEST_F(MouseContract, AVisitAfterTheProgramsOwnCornerClickStillCounts) {
   mouse_->enable_fail_safe();
-  for (const ScreenPos corner : corners()) {
-    SCOPED_TRACE(::testing::PrintToString(corner));
-    ASSERT_NO_THROW(mouse_->move_to(corner));
-    ASSERT_NO_THROW(mouse_->left_click()) << "the pointer is where the program's own move put it";
-    expect_one_click_at(fixture->events(2, 5s), corner);
-  }
-  // Still where the last move put it: the next move goes ahead too.
-  EXPECT_NO_THROW(mouse_->move_to(middle_));
-}
-
-TEST_F(MouseContract, FailSafeStopsWhenTheUserPushesIntoAnotherCornerAfterTheProgramsMove) {
-  mouse_->enable_fail_safe();
-  mouse_->move_to({0, 0});
-  environment_->user_moves_pointer_to({right_edge_, bottom_edge_});
-  EXPECT_THROW(mouse_->left_click(), FailSafeError);
+  mouse_->watch_corners();
+  mouse_->click_at({0, 0});
+  user_visits({right_edge_, bottom_edge_});
+  expect_emergency_stop([&] { mouse_->click_at(middle_); });
 }
 
 TEST_F(MouseContract, FailSafeIsOffUntilEnabled) {
+  mouse_->watch_corners();
   for (const ScreenPos corner : {ScreenPos{0, 0}, ScreenPos{right_edge_, bottom_edge_}}) {
     SCOPED_TRACE(::testing::PrintToString(corner));
     environment_->user_moves_pointer_to(corner);
-    EXPECT_NO_THROW(mouse_->left_click());
-    EXPECT_NO_THROW(mouse_->move_to(middle_));
+    let_the_watch_look();
+    EXPECT_FALSE(mouse_->corner_visited());
+    EXPECT_NO_THROW(mouse_->click_at(middle_));
     EXPECT_EQ(environment_->pointer(), middle_);
   }
 }

@@ -45,7 +45,8 @@ class MouseEnvironment {
   // Where the system says the pointer is, asked without the mouse under test.
   virtual ScreenPos pointer() = 0;
 
-  // The user's hand: puts the pointer there from outside the program.
+  // The user's hand: puts the pointer there from outside the program, as
+  // movement the system reports to anyone watching the pointer.
   virtual void user_moves_pointer_to(ScreenPos where) = 0;
 
   // A click log window over `area`, ready for clicks once this returns.
