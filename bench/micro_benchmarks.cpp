@@ -134,27 +134,13 @@ void BM_XRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_XRoundTrip)->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // A round with no delays through the real X11 mouse on a private Xvfb, with
-// the corner check on as the program has it: what bounds the speed figure.
-void BM_X11RoundOnXvfb(benchmark::State& state) {
-  tavori::testing::XvfbServer server;
-  setenv("DISPLAY", server.display().c_str(), 1);
-  const auto mouse = tavori::make_mouse();
-  mouse->enable_fail_safe();
-  for (auto _ : state) {
-    mouse->move_to({812, 455});
-    mouse->left_click();
-    mouse->move_to({1003, 322});
-    mouse->left_click();
-  }
-}
-BENCHMARK(BM_X11RoundOnXvfb)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-// The same round with each move and its click sent together (click_at).
+// the corner watch on as a run has it: what bounds the speed figure.
 void BM_X11ClickAtRoundOnXvfb(benchmark::State& state) {
   tavori::testing::XvfbServer server;
   setenv("DISPLAY", server.display().c_str(), 1);
   const auto mouse = tavori::make_mouse();
   mouse->enable_fail_safe();
+  mouse->watch_corners();
   for (auto _ : state) {
     mouse->click_at({812, 455});
     mouse->click_at({1003, 322});
@@ -162,15 +148,15 @@ void BM_X11ClickAtRoundOnXvfb(benchmark::State& state) {
 }
 BENCHMARK(BM_X11ClickAtRoundOnXvfb)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The same move and click after a pause, as in a run with a step delay: the
-// X server and this process have both gone to sleep and must wake for each
-// round trip. Only the move and the click are timed; click_at:1 sends them
-// together.
-void BM_X11MoveAndClickAfterPause(benchmark::State& state) {
+// One click after a pause, as in a run with a step delay: the X server and
+// this process have both gone to sleep and must wake for the round trip.
+// Only the click is timed.
+void BM_X11ClickAfterPause(benchmark::State& state) {
   tavori::testing::XvfbServer server;
   setenv("DISPLAY", server.display().c_str(), 1);
   const auto mouse = tavori::make_mouse();
   mouse->enable_fail_safe();
+  mouse->watch_corners();
   const auto wait = tavori::make_precise_wait();
   const double pause_s = static_cast<double>(state.range(0)) / 1e3;
   bool at_delete = false;
@@ -178,23 +164,14 @@ void BM_X11MoveAndClickAfterPause(benchmark::State& state) {
     wait->wait(pause_s);
     const Clock::time_point begin = Clock::now();
     at_delete = !at_delete;
-    const tavori::ScreenPos target =
-        at_delete ? tavori::ScreenPos{812, 455} : tavori::ScreenPos{1003, 322};
-    if (state.range(1) != 0) {
-      mouse->click_at(target);
-    } else {
-      mouse->move_to(target);
-      mouse->left_click();
-    }
+    mouse->click_at(at_delete ? tavori::ScreenPos{812, 455} : tavori::ScreenPos{1003, 322});
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
   }
 }
-BENCHMARK(BM_X11MoveAndClickAfterPause)
-    ->ArgNames({"pause_ms", "click_at"})
-    ->Args({0, 0})
-    ->Args({20, 0})
-    ->Args({0, 1})
-    ->Args({20, 1})
+BENCHMARK(BM_X11ClickAfterPause)
+    ->ArgNames({"pause_ms"})
+    ->Args({0})
+    ->Args({20})
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

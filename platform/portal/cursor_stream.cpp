@@ -41,6 +41,7 @@ struct CursorStream::Reader {
 
   mutable std::mutex mutex;
   std::optional<ScreenPos> position;
+  std::function<void(ScreenPos)> observer;
 
   Reader() = default;
   Reader(const Reader&) = delete;
@@ -77,11 +78,18 @@ struct CursorStream::Reader {
     const auto* cursor = static_cast<const spa_meta_cursor*>(
         spa_buffer_find_meta_data(buffer->buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
     // An id of 0 means this buffer says nothing about the pointer.
+    std::function<void(ScreenPos)> observer;
+    const ScreenPos position{cursor == nullptr ? 0 : cursor->position.x,
+                             cursor == nullptr ? 0 : cursor->position.y};
     if (cursor != nullptr && spa_meta_cursor_is_valid(cursor)) {
       const std::lock_guard lock(reader->mutex);
-      reader->position = ScreenPos{cursor->position.x, cursor->position.y};
+      reader->position = position;
+      observer = reader->observer;
     }
     pw_stream_queue_buffer(reader->stream, buffer);
+    if (observer) {
+      observer(position);
+    }
   }
 
   static void on_param_changed(void* data, uint32_t id, const spa_pod* param) {
@@ -185,6 +193,11 @@ CursorStream::~CursorStream() = default;
 std::optional<ScreenPos> CursorStream::latest() const {
   const std::lock_guard lock(reader_->mutex);
   return reader_->position;
+}
+
+void CursorStream::follow(std::function<void(ScreenPos)> observer) {
+  const std::lock_guard lock(reader_->mutex);
+  reader_->observer = std::move(observer);
 }
 
 }  // namespace tavori::portal

@@ -24,6 +24,9 @@ class CursorStream {
 
   // In the stream's own pixels; nothing until the first buffer with a cursor came.
   std::optional<ScreenPos> latest() const;
+  // `observer` hears each position as it comes, in the stream's own pixels,
+  // on PipeWire's thread; it must not wait for anything that waits for the stream.
+  void follow(std::function<void(ScreenPos)> observer);
 
   // What PipeWire's callbacks work on; defined beside them.
   struct Reader;

@@ -52,36 +52,35 @@ ScreenPos Mouse::seen_pointer() const {
   return *pointer;
 }
 
-// A pointer standing where our own last move put it is a target of the
-// user's, not a push into the corner. A pointer that cannot be seen stops
-// the run before its click: the corner stop must never silently lapse.
-void Mouse::check_corner() {
-  if (!fail_safe_) {
+// The pointer as the cast last showed it goes through the latch once more
+// before each click: the watch then holds even if a frame was missed. A
+// pointer that cannot be seen stops the run before its click: the corner
+// stop must never silently lapse.
+void Mouse::admit_click(ScreenPos target) {
+  state_->observe_on_desktop(seen_pointer());
+  state_->corner_latch().admit_click(target, state_->monitors());
+}
+
+void Mouse::click_at(ScreenPos target) {
+  const std::lock_guard lock(mutex_);
+  const QDBusObjectPath session(state_->session_for_input());
+  admit_click(target);
+  if (const std::shared_ptr<EiPointer> ei = state_->ei_pointer()) {
+    ei->move_to(target);
+    ei->left_click();
     return;
   }
-  const ScreenPos pointer = seen_pointer();
-  if (pointer == own_target_) {
-    return;
-  }
-  const std::vector<MonitorRect> monitors = state_->monitors();
-  if (is_outer_corner(pointer, monitors)) {
-    throw FailSafeError();
+  move_by_notify(session, target);
+  for (const uint state : {1U, 0U}) {
+    notify(QStringLiteral("NotifyPointerButton"),
+           {QVariant::fromValue(session), QVariantMap(), linux_button_left, state});
   }
 }
 
-void Mouse::move_to(ScreenPos target) {
-  const std::lock_guard lock(mutex_);
-  const QDBusObjectPath session(state_->session_for_input());
-  check_corner();
-  if (const std::shared_ptr<EiPointer> ei = state_->ei_pointer()) {
-    ei->move_to(target);
-    own_target_ = target;
-    return;
-  }
+void Mouse::move_by_notify(const QDBusObjectPath& session, ScreenPos target) {
   const auto stream = state_->stream_at(target);
   if (!stream) {
-    throw std::runtime_error("目标点 " + std::to_string(target.x) + ", " +
-                             std::to_string(target.y) + " 不在桌面共享的屏幕上。");
+    throw OffScreenError(target);
   }
   const QVariantList motion = {
       QVariant::fromValue(session), QVariantMap(), static_cast<uint>(stream->first),
@@ -95,21 +94,26 @@ void Mouse::move_to(ScreenPos target) {
     warmed_up_ = true;
   }
   notify(QStringLiteral("NotifyPointerMotionAbsolute"), motion);
-  own_target_ = target;
 }
 
-void Mouse::left_click() {
-  const std::lock_guard lock(mutex_);
-  const QDBusObjectPath session(state_->session_for_input());
-  check_corner();
-  if (const std::shared_ptr<EiPointer> ei = state_->ei_pointer()) {
-    ei->left_click();
-    return;
+void Mouse::enable_fail_safe() {
+  state_->corner_latch().enable();
+}
+
+// A pointer already standing in a corner counts, as far as the cast shows it.
+void Mouse::watch_corners() {
+  state_->corner_latch().start_watching();
+  if (const std::optional<ScreenPos> pointer = state_->pointer()) {
+    state_->observe_on_desktop(*pointer);
   }
-  for (const uint state : {1U, 0U}) {
-    notify(QStringLiteral("NotifyPointerButton"),
-           {QVariant::fromValue(session), QVariantMap(), linux_button_left, state});
-  }
+}
+
+void Mouse::stop_watching_corners() {
+  state_->corner_latch().stop_watching();
+}
+
+bool Mouse::corner_visited() {
+  return state_->corner_latch().visited();
 }
 
 }  // namespace tavori::portal

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <atomic>
+#include <QDBusObjectPath>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,7 +12,8 @@ namespace tavori::portal {
 
 // The pointer through the RemoteDesktop portal: libei's absolute pointer
 // where the desktop gave one, otherwise absolute motion on the screen-cast
-// stream that shows the target and the left button, by D-Bus. Every call
+// stream that shows the target and the left button, by D-Bus. The corner
+// watch follows the cursor the screen cast shows (State's latch). Every call
 // waits, bounded in time, for the desktop to take the events, so a desktop
 // that stops answering ends a run instead of hanging it.
 class Mouse final : public tavori::Mouse {
@@ -20,18 +21,19 @@ class Mouse final : public tavori::Mouse {
   explicit Mouse(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
   ScreenPos position() override;
-  void move_to(ScreenPos target) override;
-  void left_click() override;
-  void enable_fail_safe() override { fail_safe_ = true; }
+  void click_at(ScreenPos target) override;
+  void enable_fail_safe() override;
+  void watch_corners() override;
+  void stop_watching_corners() override;
+  bool corner_visited() override;
 
  private:
   ScreenPos seen_pointer() const;
-  void check_corner();
+  void admit_click(ScreenPos target);
+  void move_by_notify(const QDBusObjectPath& session, ScreenPos target);
 
   std::shared_ptr<State> state_;
-  std::atomic<bool> fail_safe_{false};
-  std::mutex mutex_;  // one move or click at a time, in order
-  std::optional<ScreenPos> own_target_;
+  std::mutex mutex_;  // one click at a time, in order
   bool warmed_up_ = false;
 };
 

@@ -15,6 +15,32 @@ void State::grant(QString session_handle, std::vector<CastStream> streams,
   streams_ = std::move(streams);
   cursor_ = std::move(cursor);
   ei_ = std::move(ei);
+  if (cursor_) {
+    cursor_->follow([this](ScreenPos in_stream) { observe_pointer(in_stream); });
+  }
+}
+
+void State::observe_pointer(ScreenPos in_stream) {
+  std::optional<MonitorRect> first;
+  {
+    const std::lock_guard lock(mutex_);
+    if (streams_.empty()) {
+      return;
+    }
+    first = streams_.front().area;
+  }
+  observe_on_desktop({first->x + in_stream.x, first->y + in_stream.y});
+}
+
+// The cast shows a frame some time after the pointer moved: one that comes
+// while the program's own click is on its way may still show the pointer
+// where the click before put it, which is no push of the user's either.
+void State::observe_on_desktop(ScreenPos pointer) {
+  CornerLatch::ReadingStart start = latch_.reading_starts();
+  if (start.clicks_admitted > 0) {
+    --start.clicks_admitted;
+  }
+  latch_.observe(pointer, monitors(), start);
 }
 
 void State::end(const std::string& reason) {

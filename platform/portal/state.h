@@ -13,6 +13,7 @@
 #include "platform/mouse.h"
 #include "platform/portal/cursor_stream.h"
 #include "platform/portal/ei_pointer.h"
+#include "platform/shared/corner_latch.h"
 #include "platform/shared/desktop_corners.h"
 
 namespace tavori::portal {
@@ -47,10 +48,18 @@ class State {
   // The stream showing `point`, with `point` in that stream's own pixels.
   std::optional<std::pair<std::uint32_t, ScreenPos>> stream_at(ScreenPos point) const;
 
+  // The emergency stop's memory, fed with every position the cast shows.
+  CornerLatch& corner_latch() { return latch_; }
+  // A pointer position on the desktop the cast showed.
+  void observe_on_desktop(ScreenPos pointer);
+
   void listen(std::function<void(Key)> on_press);
   void press(Key key) const;
 
  private:
+  void observe_pointer(ScreenPos in_stream);
+
+  CornerLatch latch_;  // first: the cursor stream's thread feeds it until the stream is gone
   mutable std::mutex mutex_;
   bool granted_ = false;
   std::string ended_;

@@ -30,12 +30,33 @@ bool CornerLatch::visited() const {
   return visited_;
 }
 
-void CornerLatch::observe(ScreenPos pointer, std::span<const MonitorRect> monitors) {
+CornerLatch::ReadingStart CornerLatch::reading_starts() const {
   const std::lock_guard lock(mutex_);
-  if (!enabled_ || !watching_ || visited_ || pointer == own_position_) {
+  return {clicks_admitted_};
+}
+
+void CornerLatch::observe(ScreenPos pointer, std::span<const MonitorRect> monitors) {
+  observe(pointer, monitors, reading_starts());
+}
+
+void CornerLatch::observe(ScreenPos pointer, std::span<const MonitorRect> monitors,
+                          ReadingStart start) {
+  const std::lock_guard lock(mutex_);
+  if (!enabled_ || !watching_ || visited_ || is_own(pointer, start)) {
     return;
   }
   visited_ = is_outer_corner(pointer, monitors);
+}
+
+// Where the click current when the reading started put the pointer, or any
+// click admitted since: the reading may show either.
+bool CornerLatch::is_own(ScreenPos pointer, ReadingStart start) const {
+  for (const OwnPosition& own : recent_own_positions_) {
+    if (own.click >= start.clicks_admitted && own.pos == pointer) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void CornerLatch::admit_click(ScreenPos target, std::span<const MonitorRect> monitors) {
@@ -46,12 +67,12 @@ void CornerLatch::admit_click(ScreenPos target, std::span<const MonitorRect> mon
   if (!on_a_monitor(target, monitors)) {
     throw OffScreenError(target);
   }
-  own_position_ = target;
-}
-
-std::optional<ScreenPos> CornerLatch::own_position() const {
-  const std::lock_guard lock(mutex_);
-  return own_position_;
+  ++clicks_admitted_;
+  recent_own_positions_.push_back({clicks_admitted_, target});
+  // A reading older than a few clicks is long answered.
+  if (recent_own_positions_.size() > 8) {
+    recent_own_positions_.pop_front();
+  }
 }
 
 }  // namespace tavori

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -22,23 +24,37 @@ class CornerLatch {
   bool watching() const;
   bool visited() const;
 
-  // A pointer position seen on the desktop `monitors` make up now.
+  // Taken just before a backend asks the system where the pointer is: a
+  // reading answered while one of the program's own clicks was on its way
+  // may still show the pointer where the click before put it.
+  struct ReadingStart {
+    std::uint64_t clicks_admitted;
+  };
+  ReadingStart reading_starts() const;
+
+  // A pointer position seen on the desktop `monitors` make up now, read since
+  // `start`; without one, read just now.
   void observe(ScreenPos pointer, std::span<const MonitorRect> monitors);
+  void observe(ScreenPos pointer, std::span<const MonitorRect> monitors, ReadingStart start);
 
   // Just before a click at `target` goes out: throws FailSafeError after a
   // visit, OffScreenError when `target` lies on none of `monitors`; otherwise
   // takes `target` as the program's own position from now on.
   void admit_click(ScreenPos target, std::span<const MonitorRect> monitors);
 
-  // Where the program's own last click put the pointer, if it clicked yet.
-  std::optional<ScreenPos> own_position() const;
-
  private:
+  struct OwnPosition {
+    std::uint64_t click;
+    ScreenPos pos;
+  };
+  bool is_own(ScreenPos pointer, ReadingStart start) const;
+
   mutable std::mutex mutex_;
   bool enabled_ = false;
   bool watching_ = false;
   bool visited_ = false;
-  std::optional<ScreenPos> own_position_;
+  std::uint64_t clicks_admitted_ = 0;
+  std::deque<OwnPosition> recent_own_positions_;  // newest last
 };
 
 }  // namespace tavori

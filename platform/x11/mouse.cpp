@@ -1,32 +1,29 @@
 // The pointer on X11: synthetic motion and clicks through XTest on a
 // connection of the mouse's own, guarded by one mutex because the hook thread
-// reads the position while a worker moves and clicks. Round trips to the
-// server are what a click costs, so each operation makes one where it can:
-// the button mapping is kept until the server announces a new one, and the
-// query that waits for a click also serves the next corner check.
+// reads the position while a worker clicks. Round trips to the server are
+// what a click costs, so a click makes one: the button mapping is kept until
+// the server announces a new one, and the corner watch and the monitors'
+// layout are kept up to date by a thread of their own.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/mouse.h"
-#include "platform/shared/desktop_corners.h"
+#include "platform/shared/corner_latch.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/errors.h"
-#include "platform/x11/monitors.h"
+#include "platform/x11/pointer_watch.h"
 
 namespace tavori::x11 {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view unable_to = "模拟鼠标操作";
 
@@ -36,13 +33,6 @@ bool server_has_xtest(Display* display) {
   int major = 0;
   int minor = 0;
   return XTestQueryExtension(display, &event_base, &error_base, &major, &minor) != 0;
-}
-
-// X carries coordinates as 16-bit numbers: anything wider would wrap around
-// to an unrelated place, so it is held at the end of the range and the server
-// then confines the pointer to the screen.
-int to_x_coordinate(int value) {
-  return std::clamp<int>(value, INT16_MIN, INT16_MAX);
 }
 
 void throw_if_refused(const ErrorTrap& trap) {
@@ -79,59 +69,49 @@ bool pointer_mapping_changed(Display* display) {
   return changed;
 }
 
-// Where the server said the pointer was, and when its answer came.
-struct PointerReading {
-  ScreenPos pos;
-  Clock::time_point taken_at;
-};
-
-// How old a reading may be and still stand for where the pointer is now: one
-// round trip at most, and never more than this for a server that answers
-// slowly.
-constexpr auto longest_reuse = std::chrono::microseconds(500);
-
+// One move, press and release of XTest's and one pointer query that waits for
+// them: a click costs one round trip. The emergency stop's watch runs beside
+// it (PointerWatch) and asks for a reading of its own before a click only
+// when the user's hand moved since the last one.
 class Mouse final : public tavori::Mouse {
  public:
-  explicit Mouse(DisplayPtr display) : display_(std::move(display)), monitors_(display_.get()) {}
+  explicit Mouse(DisplayPtr display) : display_(std::move(display)), watch_(latch_) {}
 
   ScreenPos position() override {
     const std::unique_lock lock = begin_operation();
-    return read_pointer().pos;
+    return read_pointer();
   }
 
-  void move_to(ScreenPos target) override {
+  void click_at(ScreenPos target) override {
     const std::unique_lock lock = begin_operation();
-    stop_if_user_pushed_into_corner();
-    ErrorTrap trap(display_.get());
-    queue_motion(target);
-    last_move_ = finish_requests(trap).pos;
-  }
-
-  void left_click() override {
-    const std::unique_lock lock = begin_operation();
-    stop_if_user_pushed_into_corner();
+    const std::vector<MonitorRect> monitors = watch_.monitors();
+    if (latch_.watching() && watch_.needs_reading()) {
+      const std::uint64_t mark = watch_.movement_mark();
+      latch_.observe(read_pointer(), monitors);
+      watch_.reading_taken(mark);
+    }
+    latch_.admit_click(target, monitors);
     const unsigned button = primary_button();
     ErrorTrap trap(display_.get());
+    watch_.expect_own_motion(target);
+    queue_motion(target);
     queue_click(button);
     finish_requests(trap);
   }
 
-  // The move, the press, the release and the wait for all three cost one
-  // round trip to the server together.
-  void click_at(ScreenPos target) override {
-    const std::unique_lock lock = begin_operation();
-    stop_if_user_pushed_into_corner();
-    const unsigned button = primary_button();
-    ErrorTrap trap(display_.get());
-    queue_motion(target);
-    queue_click(button);
-    last_move_ = finish_requests(trap).pos;
+  void enable_fail_safe() override { latch_.enable(); }
+
+  void watch_corners() override {
+    latch_.start_watching();
+    watch_.start();
   }
 
-  void enable_fail_safe() override {
-    const std::unique_lock lock(mutex_);
-    fail_safe_ = true;
+  void stop_watching_corners() override {
+    watch_.stop();
+    latch_.stop_watching();
   }
+
+  bool corner_visited() override { return latch_.visited(); }
 
  private:
   // Qt's xcb plugin installs Xlib handlers of its own when the application
@@ -145,9 +125,10 @@ class Mouse final : public tavori::Mouse {
 
   // The caller holds mutex_ in these.
 
+  // Only points on a monitor get here, well inside X's 16-bit coordinates.
   void queue_motion(ScreenPos target) {
-    XTestFakeMotionEvent(display_.get(), DefaultScreen(display_.get()), to_x_coordinate(target.x),
-                         to_x_coordinate(target.y), CurrentTime);
+    XTestFakeMotionEvent(display_.get(), DefaultScreen(display_.get()), target.x, target.y,
+                         CurrentTime);
   }
 
   void queue_click(unsigned button) {
@@ -158,15 +139,13 @@ class Mouse final : public tavori::Mouse {
   // Sends what is queued and waits for the server to have handled it. The
   // pointer query does the waiting: the server answers it after the queued
   // motion and clicks, and any error of theirs arrives before the answer and
-  // lands in the trap. The answer also says where the server put the pointer
-  // after confining it to the screen, which the next corner check can use.
-  PointerReading finish_requests(const ErrorTrap& trap) {
-    const PointerReading reading = read_pointer();
+  // lands in the trap.
+  void finish_requests(const ErrorTrap& trap) {
+    read_pointer();
     throw_if_refused(trap);
-    return reading;
   }
 
-  PointerReading read_pointer() {
+  ScreenPos read_pointer() {
     ErrorTrap trap(display_.get());
     Window root = 0;
     Window child = 0;
@@ -175,49 +154,12 @@ class Mouse final : public tavori::Mouse {
     int window_x = 0;
     int window_y = 0;
     unsigned modifiers = 0;
-    const Clock::time_point asked_at = Clock::now();
     XQueryPointer(display_.get(), DefaultRootWindow(display_.get()), &root, &child, &root_x,
                   &root_y, &window_x, &window_y, &modifiers);
-    const Clock::time_point answered_at = Clock::now();
     // Waiting for the reply already collected any error: no XSync, which
     // would cost a second round trip to the server.
     throw_if_refused(trap);
-    round_trip_ = answered_at - asked_at;
-    last_reading_ = PointerReading{{root_x, root_y}, answered_at};
-    return *last_reading_;
-  }
-
-  // Where the pointer is for the corner check. A new query sees the pointer
-  // as it is half a round trip from now, and the move follows a round trip
-  // after that; a reading younger than one round trip is barely older, and
-  // taking it spares every other round trip of a run without delays, where
-  // each click follows the last one's answer within microseconds. After any
-  // pause (a wait, the user's time) the pointer is read anew.
-  ScreenPos current_pointer() {
-    const Clock::duration reuse_for = std::min<Clock::duration>(round_trip_, longest_reuse);
-    if (last_reading_ && Clock::now() - last_reading_->taken_at < reuse_for) {
-      return last_reading_->pos;
-    }
-    return read_pointer().pos;
-  }
-
-  // A pointer that stands exactly where this program's last move put it was
-  // not pushed there by the user: a target recorded in a corner stays usable.
-  void stop_if_user_pushed_into_corner() {
-    if (!fail_safe_) {
-      return;
-    }
-    const ScreenPos pointer = current_pointer();
-    if (pointer == last_move_) {
-      return;
-    }
-    ErrorTrap trap(display_.get());
-    const std::vector<MonitorRect> monitors = monitors_.read();
-    XSync(display_.get(), False);
-    throw_if_refused(trap);
-    if (is_outer_corner(pointer, monitors)) {
-      throw FailSafeError();
-    }
+    return {root_x, root_y};
   }
 
   // Read again only after the server announced a new mapping.
@@ -234,11 +176,8 @@ class Mouse final : public tavori::Mouse {
   std::once_flag handlers_claimed_;
   std::mutex mutex_;
   DisplayPtr display_;
-  MonitorLayout monitors_;
-  bool fail_safe_ = false;
-  std::optional<ScreenPos> last_move_;
-  std::optional<PointerReading> last_reading_;
-  Clock::duration round_trip_{};
+  CornerLatch latch_;
+  PointerWatch watch_;
   std::optional<unsigned> primary_button_;
 };
 

@@ -9,25 +9,13 @@
 
 #include "platform/x11/connection.h"
 #include "platform/x11/errors.h"
+#include "platform/x11/xinput.h"
 
 namespace tavori::x11 {
 
 namespace {
 
 constexpr std::string_view unable_to = "监听全局热键";
-
-// XInput 2.1 is where raw events reach the root window whatever grabs are active.
-bool server_has_xinput_2_1(Display* display, int& opcode) {
-  int event_base = 0;
-  int error_base = 0;
-  if (XQueryExtension(display, "XInputExtension", &opcode, &event_base, &error_base) == 0) {
-    return false;
-  }
-  int major = 2;
-  int minor = 1;
-  return XIQueryVersion(display, &major, &minor) == Success &&
-         (major > 2 || (major == 2 && minor >= 1));
-}
 
 // X keycodes are 8..255; anything else cannot be one of the four.
 bool is_keycode(int keycode) {
@@ -72,8 +60,8 @@ std::optional<RepeatTiming> repeat_of_code(Display* display, int keycode) {
 }  // namespace
 
 int select_raw_key_events(Display* display) {
-  int opcode = 0;
-  if (!server_has_xinput_2_1(display, opcode)) {
+  const std::optional<int> opcode = xinput_2_1_opcode(display);
+  if (!opcode) {
     throw_missing_extension("XInput 2.1", unable_to);
   }
   unsigned char mask_bits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -88,7 +76,7 @@ int select_raw_key_events(Display* display) {
     throw std::runtime_error("X 服务器拒绝了按键监听（X 错误码 " +
                              std::to_string(trap.first_error()) + "），无法监听全局热键。");
   }
-  return opcode;
+  return *opcode;
 }
 
 std::optional<RawKeyEvent> read_raw_key_event(Display* display, int xinput_opcode, XEvent& event) {

@@ -24,4 +24,10 @@ void WakeSignal::raise() {
   [[maybe_unused]] ssize_t written = write(fd_, &one, sizeof one);
 }
 
+void WakeSignal::clear() {
+  std::uint64_t count = 0;
+  // Nothing to read is as good as having read it.
+  [[maybe_unused]] ssize_t read_bytes = read(fd_, &count, sizeof count);
+}
+
 }  // namespace tavori::x11

@@ -13,6 +13,8 @@ class WakeSignal {
 
   int fd() const { return fd_; }
   void raise();
+  // Reads the signal back, so poll() sleeps again until the next raise().
+  void clear();
 
  private:
   int fd_;

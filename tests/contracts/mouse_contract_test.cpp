@@ -20,6 +20,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The watch follows the pointer on a thread of its own: a visit shows within
+// moments, and this waits for it instead of guessing how long.
+bool eventually(const std::function<bool()>& condition) {
+  const auto give_up = std::chrono::steady_clock::now() + 5s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      return false;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 class MouseContract : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,19 +87,6 @@ void expect_one_click_at(const std::vector<ButtonEvent>& events, ScreenPos where
     EXPECT_EQ(event.at, where);
   }
   EXPECT_LE(events[0].time, events[1].time);
-}
-
-// The watch follows the pointer on a thread of its own: a visit shows within
-// moments, and this waits for it instead of guessing how long.
-bool eventually(const std::function<bool()>& condition) {
-  const auto give_up = std::chrono::steady_clock::now() + 5s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) {
-      return false;
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
 }
 
 void expect_emergency_stop(const std::function<void()>& act) {

@@ -53,8 +53,7 @@ TEST(PortalPointer, RefusesEveryActionWhileThePointerCannotBeSeenOrAccessIsNotHe
     Mouse mouse(state);
     mouse.enable_fail_safe();
     EXPECT_TRUE(refusal([&] { mouse.position(); }).starts_with(c.reason));
-    EXPECT_TRUE(refusal([&] { mouse.move_to({10, 10}); }).starts_with(c.reason));
-    EXPECT_TRUE(refusal([&] { mouse.left_click(); }).starts_with(c.reason));
+    EXPECT_TRUE(refusal([&] { mouse.click_at({10, 10}); }).starts_with(c.reason));
   }
 }
 

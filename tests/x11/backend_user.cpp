@@ -24,7 +24,7 @@ void say_ready() {
 [[noreturn]] void keep_moving(tavori::Mouse& mouse) {
   say_ready();
   for (int step = 0;; ++step) {
-    mouse.move_to({100 + step % 200, 100});
+    mouse.click_at({100 + step % 200, 100});
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }

@@ -1,11 +1,14 @@
 // The emergency stop on desktops only X11 tests build: monitors of RandR,
 // and a server without it. The corners of one monitor, and the program's own
-// moves into them, are the contract's (tests/contracts/mouse_contract_test.cpp).
+// clicks into them, are the contract's (tests/contracts/mouse_contract_test.cpp).
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/mouse.h"
 #include "tests/x11/private_display_test.h"
@@ -15,6 +18,22 @@ namespace {
 
 class FailSafeTest : public PrivateDisplayMouseTest {
  protected:
+  // A fresh watch sees the pointer where `pointer` put it; true when it
+  // counts that as a visit. Nothing may come of the other places, so those
+  // get the time a visit would take to show.
+  bool watch_sees_a_corner_at(ScreenPos pointer, bool expected) {
+    mouse_->stop_watching_corners();
+    user_moves_pointer_to({400, 300});
+    mouse_->watch_corners();
+    user_moves_pointer_to(pointer);
+    const auto give_up = std::chrono::steady_clock::now() +
+                         (expected ? std::chrono::seconds(5) : std::chrono::milliseconds(100));
+    while (!mouse_->corner_visited() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return mouse_->corner_visited();
+  }
+
   const std::vector<ScreenPos> corners_ = {
       {0, 0}, {right_edge, 0}, {0, bottom_edge}, {right_edge, bottom_edge}};
 };
@@ -70,12 +89,7 @@ TEST_F(FailSafeOnTwoMonitorsTest, OnlyTheCornersOnTheOutsideOfTheDesktopStop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.pointer));
-    user_moves_pointer_to(c.pointer);
-    if (c.stops) {
-      EXPECT_THROW(mouse_->move_to({400, 300}), FailSafeError);
-    } else {
-      EXPECT_NO_THROW(mouse_->move_to({400, 300}));
-    }
+    EXPECT_EQ(watch_sees_a_corner_at(c.pointer, c.stops), c.stops);
   }
 }
 
@@ -87,11 +101,9 @@ class FailSafeWithoutRandrTest : public FailSafeTest {
 TEST_F(FailSafeWithoutRandrTest, TheScreensCornersStop) {
   for (const ScreenPos corner : corners_) {
     SCOPED_TRACE(::testing::PrintToString(corner));
-    user_moves_pointer_to(corner);
-    EXPECT_THROW(mouse_->left_click(), FailSafeError);
+    EXPECT_TRUE(watch_sees_a_corner_at(corner, true));
   }
-  user_moves_pointer_to({1, 0});
-  EXPECT_NO_THROW(mouse_->left_click());
+  EXPECT_FALSE(watch_sees_a_corner_at({1, 0}, false));
 }
 
 }  // namespace

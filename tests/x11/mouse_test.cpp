@@ -42,27 +42,22 @@ class MouseTest : public PrivateDisplayTest {
   std::shared_ptr<Mouse> mouse_;
 };
 
-// X carries 16-bit coordinates: a target outside that range must be held at
-// the edge, never wrapped around to a point on the screen. (Targets just off
-// the desktop are the contract's.)
-TEST_F(MouseTest, TargetsBeyond16BitsEndWhereTheServerConfinesThemWithoutWrapping) {
-  struct Case {
-    ScreenPos target;
-    ScreenPos lands;
-  };
-  const Case cases[] = {
-      {{65536 + 100, 400}, {right_edge, 400}},           // 16-bit wrap would give x = 100
-      {{-65536 + 100, 400}, {0, 400}},                   // 16-bit wrap would give x = 100
-      {{70000, 65536 + 50}, {right_edge, bottom_edge}},  // wrap would give y = 50
-      {{INT_MAX, INT_MIN}, {right_edge, 0}},             // wrap would give (-1, 0) -> (0, 0)
-      {{INT_MIN, INT_MAX}, {0, bottom_edge}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.target));
-    mouse_->move_to({640, 400});
-    mouse_->move_to(c.target);
-    EXPECT_EQ(mouse_->position(), c.lands);
+// X carries 16-bit coordinates: a point beyond them must never wrap around to
+// a point on the screen. It lies on no monitor, so nothing moves at all.
+TEST_F(MouseTest, PointsBeyond16BitsAreRefusedNotWrappedOntoTheScreen) {
+  const ScreenPos points[] = {{65536 + 100, 400},  // a wrap would give x = 100
+                              {-65536 + 100, 400},
+                              {70000, 65536 + 50},
+                              {INT_MAX, INT_MIN},
+                              {INT_MIN, INT_MAX}};
+  ClickLogger logger = full_screen_logger();
+  user_moves_pointer_to({640, 400});
+  for (const ScreenPos point : points) {
+    SCOPED_TRACE(::testing::PrintToString(point));
+    EXPECT_THROW(mouse_->click_at(point), OffScreenError);
+    EXPECT_EQ(mouse_->position(), (ScreenPos{640, 400}));
   }
+  EXPECT_EQ(logger.next_event(std::chrono::milliseconds(200)), std::nullopt);
 }
 
 TEST_F(MouseTest, ClicksThePrimaryButtonWhenButtonsAreSwappedForTheLeftHand) {
@@ -74,8 +69,7 @@ TEST_F(MouseTest, ClicksThePrimaryButtonWhenButtonsAreSwappedForTheLeftHand) {
   XSync(display_, False);
 
   ClickLogger logger = full_screen_logger();
-  mouse_->move_to({200, 150});
-  mouse_->left_click();
+  mouse_->click_at({200, 150});
   const std::vector<ButtonEvent> events = logger.events(2, seconds(5));
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].button, 1);
@@ -91,7 +85,7 @@ TEST_F(MouseTest, RefusesToClickWhenNoButtonIsThePrimaryOne) {
 
   ClickLogger logger = full_screen_logger();
   try {
-    mouse_->left_click();
+    mouse_->click_at({200, 150});
     FAIL() << "clicked without a primary button";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "当前鼠标按键映射中没有主按键，无法点击。");

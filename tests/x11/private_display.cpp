@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <X11/extensions/XTest.h>
+
 #include "tests/support/child_process.h"
 
 namespace tavori::x11::testing {
@@ -35,8 +37,12 @@ void PrivateDisplay::xdotool(const std::vector<std::string>& arguments) {
   }
 }
 
+// Through XTest, as a hand on a device is reported: with XInput2 raw motion,
+// which is what the emergency stop's watch follows. (xdotool's mousemove
+// warps the pointer, which no device reports.)
 void PrivateDisplay::user_moves_pointer_to(ScreenPos where) {
-  xdotool({"mousemove", std::to_string(where.x), std::to_string(where.y)});
+  XTestFakeMotionEvent(connection_, DefaultScreen(connection_), where.x, where.y, CurrentTime);
+  XSync(connection_, False);
 }
 
 ScreenPos PrivateDisplay::pointer() {
