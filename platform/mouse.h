@@ -26,7 +26,8 @@ class FailSafeError : public std::runtime_error {
 class OffScreenError : public std::runtime_error {
  public:
   explicit OffScreenError(ScreenPos target)
-      : std::runtime_error("点击位置 " + std::to_string(target.x) + ", " + std::to_string(target.y) +
+      : std::runtime_error("点击位置 " + std::to_string(target.x) + ", " +
+                           std::to_string(target.y) +
                            " 不在任何屏幕上，未点击。请重新记录坐标或减小随机抖动。") {}
 };
 

@@ -11,6 +11,7 @@ void CornerLatch::start_watching() {
   const std::lock_guard lock(mutex_);
   watching_ = true;
   visited_ = false;
+  ++watches_started_;
 }
 
 // A visit stays remembered after the watch: the run it ended may still be
@@ -32,7 +33,7 @@ bool CornerLatch::visited() const {
 
 CornerLatch::ReadingStart CornerLatch::reading_starts() const {
   const std::lock_guard lock(mutex_);
-  return {clicks_admitted_};
+  return {clicks_admitted_, watches_started_};
 }
 
 void CornerLatch::observe(ScreenPos pointer, std::span<const MonitorRect> monitors) {
@@ -42,7 +43,8 @@ void CornerLatch::observe(ScreenPos pointer, std::span<const MonitorRect> monito
 void CornerLatch::observe(ScreenPos pointer, std::span<const MonitorRect> monitors,
                           ReadingStart start) {
   const std::lock_guard lock(mutex_);
-  if (!enabled_ || !watching_ || visited_ || is_own(pointer, start)) {
+  if (!enabled_ || !watching_ || visited_ || start.watch != watches_started_ ||
+      is_own(pointer, start)) {
     return;
   }
   visited_ = is_outer_corner(pointer, monitors);

@@ -26,9 +26,11 @@ class CornerLatch {
 
   // Taken just before a backend asks the system where the pointer is: a
   // reading answered while one of the program's own clicks was on its way
-  // may still show the pointer where the click before put it.
+  // may still show the pointer where the click before put it, and one asked
+  // for before this watch started speaks of an earlier one.
   struct ReadingStart {
     std::uint64_t clicks_admitted;
+    std::uint64_t watch;
   };
   ReadingStart reading_starts() const;
 
@@ -53,6 +55,7 @@ class CornerLatch {
   bool enabled_ = false;
   bool watching_ = false;
   bool visited_ = false;
+  std::uint64_t watches_started_ = 0;
   std::uint64_t clicks_admitted_ = 0;
   std::deque<OwnPosition> recent_own_positions_;  // newest last
 };

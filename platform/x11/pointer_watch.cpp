@@ -80,6 +80,7 @@ void PointerWatch::start() {
     own_motions_.clear();
   }
   ++movements_;  // where the pointer stands now counts: read it before a click
+  ++starts_;
   wanted_ = true;
   wake_.raise();
 }
@@ -142,15 +143,21 @@ void PointerWatch::listen() {
 }
 
 // At a watch's start the layout is read again (RandR need not announce a
-// monitor set by hand) and the pointer's place is read once.
+// monitor set by hand) and the pointer's place is read once. Starts are
+// counted, so a stop and a start that come before the thread wakes still
+// get their reading.
 void PointerWatch::apply_wanted_selection() {
-  const bool wanted = wanted_;
-  if (wanted == selected_ || !xinput_opcode_) {
+  if (!xinput_opcode_) {
     return;
   }
-  select_raw_motion(display_.get(), wanted);
-  selected_ = wanted;
-  if (wanted) {
+  const std::uint64_t starts = starts_;
+  const bool wanted = wanted_;
+  if (wanted != selected_) {
+    select_raw_motion(display_.get(), wanted);
+    selected_ = wanted;
+  }
+  if (wanted && starts != starts_handled_) {
+    starts_handled_ = starts;
     read_monitors();
     take_reading();
   }

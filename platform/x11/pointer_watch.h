@@ -66,7 +66,9 @@ class PointerWatch {
   WakeSignal wake_;
 
   std::atomic<bool> wanted_{false};
-  bool selected_ = false;  // the thread's own
+  std::atomic<std::uint64_t> starts_{0};
+  bool selected_ = false;  // the thread's own, as the next one
+  std::uint64_t starts_handled_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<std::uint64_t> movements_{0};
   std::atomic<std::uint64_t> read_up_to_{0};

@@ -168,8 +168,8 @@ TEST_F(MouseContract, PointsOffTheDesktopAreRefusedWithNothingMovedOrClicked) {
   const std::unique_ptr<ClickFixture> fixture = full_desktop_fixture();
   mouse_->enable_fail_safe();
   mouse_->watch_corners();
-  const ScreenPos points[] = {{-1, 0},      {0, -1},       {-50, -50},     {width_, 0},
-                              {0, height_}, {5000, 300},   {300, -20},     {width_, height_},
+  const ScreenPos points[] = {{-1, 0},      {0, -1},       {-50, -50}, {width_, 0},
+                              {0, height_}, {5000, 300},   {300, -20}, {width_, height_},
                               {-100000, 5}, {70000, 70000}};
   environment_->user_moves_pointer_to(middle_);
   for (const ScreenPos point : points) {

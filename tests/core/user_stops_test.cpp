@@ -101,13 +101,12 @@ TEST_P(CornerVisitedAndLeft, EndsTheRunBeforeItsNextClick) {
   EXPECT_FALSE(mouse->watching_corners());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, CornerVisitedAndLeft,
-    ::testing::Values(CornerVisit{"InTheCountdown", "2", 0, 0},
-                      CornerVisit{"InTheFirstDelay", "0", 1, 0},
-                      CornerVisit{"InTheSecondDelay", "0", 2, 1},
-                      CornerVisit{"InThePauseBetweenRounds", "0", 3, 2}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moments, CornerVisitedAndLeft,
+                         ::testing::Values(CornerVisit{"InTheCountdown", "2", 0, 0},
+                                           CornerVisit{"InTheFirstDelay", "0", 1, 0},
+                                           CornerVisit{"InTheSecondDelay", "0", 2, 1},
+                                           CornerVisit{"InThePauseBetweenRounds", "0", 3, 2}),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(UserStopsTest, PointerInACornerWhenTheStartIsAskedForCountsAsAVisit) {
   type(Setting::countdown, "2");
@@ -178,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         OffScreenCase{"JitterPastTheTopEdge", {500, 2}, 5, -5, one_monitor, {495, -3}},
         OffScreenCase{"JitterPastTheBottomEdge", {500, 1077}, 5, 5, one_monitor, {505, 1082}},
         OffScreenCase{"HugeJitter", {100, 100}, 100000, -100000, one_monitor, {-99900, -99900}},
-        OffScreenCase{"MonitorUnpluggedSinceRecording", {2500, 300}, 0, 0, one_monitor, {2500, 300}},
+        OffScreenCase{
+            "MonitorUnpluggedSinceRecording", {2500, 300}, 0, 0, one_monitor, {2500, 300}},
         OffScreenCase{"GapBetweenMonitorsOfDifferentHeights",
                       {1930, 1070},
                       0,

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +101,89 @@ TEST_F(EndToEndTest, PointerPushedIntoACornerStopsTheRunWithoutAnotherClick) {
   ASSERT_NO_FATAL_FAILURE(start_long_run({{Field::step_delay, "0.5"}}));
   desktop_.move_pointer({0, 0});
   expect_no_more_presses(2s);
+}
+
+// The user asked for no click: none is made, and a fresh start runs as before.
+TEST_F(EndToEndTest, F9DuringTheCountdownAbandonsItWithoutAClick) {
+  desktop_.record_targets();
+  desktop_.set_fields({{Field::loop_count, "3"},
+                       {Field::step_delay, "0.1"},
+                       {Field::loop_delay, "0.1"},
+                       {Field::countdown, "3"}});
+  desktop_.focus_elsewhere();
+  desktop_.press_key(XK_F8);
+  std::this_thread::sleep_for(1s);
+  desktop_.press_key(XK_F9);
+  expect_no_more_presses(4s);
+
+  desktop_.set_fields({{Field::countdown, "0"}});
+  desktop_.press_key(XK_F8);
+  EXPECT_EQ(presses(6, 5s).size(), 6u);
+  expect_no_more_presses(1s);
+}
+
+// The watch remembers the corner: the pointer is back in the middle of the
+// screen by the time the click is due, and no click comes all the same.
+TEST_F(EndToEndTest, ACornerTouchedDuringTheDelayAndLeftEndsTheRunWithoutAClick) {
+  desktop_.record_targets();
+  desktop_.set_fields(
+      {{Field::loop_count, "3"}, {Field::step_delay, "1.5"}, {Field::countdown, "0"}});
+  desktop_.move_pointer({640, 400});
+  desktop_.press_key(XK_F8);
+  std::this_thread::sleep_for(300ms);
+  desktop_.move_pointer({0, 0});
+  std::this_thread::sleep_for(300ms);
+  desktop_.move_pointer({640, 400});
+  expect_no_more_presses(4s);
+}
+
+TEST_F(EndToEndTest, APointerInACornerAtTheStartEndsTheCountdownWithoutAClick) {
+  desktop_.record_targets();
+  desktop_.set_fields(
+      {{Field::loop_count, "5"}, {Field::step_delay, "0"}, {Field::countdown, "2"}});
+  desktop_.move_pointer({1279, 799});
+  desktop_.press_key(XK_F8);
+  std::this_thread::sleep_for(500ms);
+  desktop_.move_pointer({640, 400});
+  expect_no_more_presses(4s);
+}
+
+// Each click lands within the jitter of its point, never on the screen's
+// edge where the system would hold a point that lies beyond it.
+TEST_F(EndToEndTest, JitterMovesEachClickWithinItsRangeAndNeverOffTheScreen) {
+  desktop_.record_targets();
+  desktop_.set_fields({{Field::loop_count, "10"},
+                       {Field::step_delay, "0"},
+                       {Field::loop_delay, "0"},
+                       {Field::jitter, "5"},
+                       {Field::countdown, "0"}});
+  desktop_.press_key(XK_F8);
+  const auto clicks = presses(20, 5s);
+  ASSERT_EQ(clicks.size(), 20u);
+  for (size_t i = 0; i < clicks.size(); ++i) {
+    const Point aimed = i % 2 == 0 ? delete_point : confirm_point;
+    EXPECT_LE(std::abs(clicks[i].x - aimed.x), 5) << i;
+    EXPECT_LE(std::abs(clicks[i].y - aimed.y), 5) << i;
+  }
+  expect_no_more_presses(1s);
+}
+
+// A jitter far beyond the screen: the first point that lies on no monitor
+// ends the run. The other application covers the whole screen, so a click
+// held onto an edge or a corner would reach it.
+TEST_F(EndToEndTest, AJitterBeyondTheScreenClicksNothingOnItsEdges) {
+  desktop_.record_targets();
+  desktop_.set_fields({{Field::loop_count, "20"},
+                       {Field::step_delay, "0"},
+                       {Field::loop_delay, "0"},
+                       {Field::jitter, "100000"},
+                       {Field::countdown, "0"}});
+  desktop_.show_other_application({}, {0, 0, 1280, 800});
+  desktop_.press_key(XK_F8);
+  // A jittered point falls on the screen once in about 39,000 draws (a
+  // 1280x800 screen in a square of 200,001 pixels a side): the first one
+  // ends the run.
+  expect_no_more_presses(3s);
 }
 
 TEST_F(EndToEndTest, ClosingTheWindowDuringARunEndsTheProgramAtOnce) {
