@@ -43,13 +43,14 @@ package_packages=(
 )
 
 # What the tests need on top: GoogleTest's sources, XDamage for the click
-# logger's view of another window's repaints, clang for the fuzzer, the
+# logger's view of another window's repaints, an X protocol tracer to count
+# the replies a run waits for, clang for the fuzzer, the
 # Windows cross compiler with Wine, what checks the packages (lintian,
 # desktop-file-validate, unzip), debootstrap for the clean root the run
 # command and the .deb are tried on, and ccache for the builds of a later run.
 test_packages=(
   "${run_packages[@]}"
-  googletest libxdamage-dev clang ccache
+  googletest libxdamage-dev xtrace clang ccache
   g++-mingw-w64-x86-64-posix wine wine64
   "${package_packages[@]}" lintian desktop-file-utils unzip debootstrap
 )
@@ -58,7 +59,7 @@ test_packages=(
 # release, and the Windows cross compiler to build (not run) the Windows program.
 root_test_packages=(
   "${run_packages[@]}"
-  googletest libxdamage-dev clang g++-mingw-w64-x86-64-posix
+  googletest libxdamage-dev xtrace clang g++-mingw-w64-x86-64-posix
 )
 
 # What the releases after the oldest supported one have, and it lacks, and the build uses
