@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <thread>
 
 namespace tavori {
 namespace {
@@ -80,6 +81,19 @@ bool ask_realtime_kit(pid_t thread) {
   return false;
 }
 
+// RealtimeKit is a round trip over the system bus, as long as half a second
+// on a busy desktop: asked from a thread of its own, so the caller (a run's
+// worker, about to make its first click) goes on at once and is raised as
+// soon as the answer comes.
+void ask_realtime_kit_aside(pid_t thread) {
+  std::thread([thread] {
+    if (!ask_realtime_kit(thread)) {
+      pid_t asked = thread;
+      realtime_thread.compare_exchange_strong(asked, 0);
+    }
+  }).detach();
+}
+
 }  // namespace
 
 void run_this_thread_ahead_of_ordinary_work() noexcept {
@@ -89,9 +103,14 @@ void run_this_thread_ahead_of_ordinary_work() noexcept {
       return;
     }
     realtime_thread.store(thread);
-    if (!set_realtime_ourselves(thread) && !ask_realtime_kit(thread)) {
-      realtime_thread.store(0);
+    if (set_realtime_ourselves(thread)) {
+      return;
     }
+    if (realtime_kit_refused.load()) {
+      realtime_thread.store(0);
+      return;
+    }
+    ask_realtime_kit_aside(thread);
   } catch (...) {
     // The thread runs as an ordinary one.
   }
