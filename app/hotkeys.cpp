@@ -3,6 +3,7 @@
 
 #include "app/run_shared.h"
 #include "app/tavori_app.h"
+#include "platform/shared/stderr_note.h"
 
 namespace tavori {
 
@@ -13,7 +14,7 @@ void TavoriApp::_start_hotkeys(std::shared_ptr<KeyHook> hook) {
     hook->start([this](Key key) { on_press(key); });
   } catch (const std::exception& error) {
     const std::string reason = std::string("全局热键不可用：") + error.what();
-    std::fprintf(stderr, "tavori: %s\n", reason.c_str());
+    note_on_stderr(reason);
     _status(reason);
     return;
   }

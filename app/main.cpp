@@ -4,6 +4,7 @@
 
 #include "app/tavori_app.h"
 #include "platform/desktop.h"
+#include "platform/shared/stderr_note.h"
 #include "platform/startup_failure.h"
 #include "platform/thread_priority.h"
 
@@ -45,9 +46,10 @@ int main(int argc, char** argv) {
         break;
       case InstanceClaim::other_brought_forward:
         // Someone who started this from a terminal learns why no window came.
-        std::fprintf(stderr,
-                     "tavori: Tavori 已在运行，已将它的窗口调到前面。/ Tavori is already running; "
-                     "its window has been brought to the front.\n");
+        note_on_stderr(
+            "Tavori 已在运行，已将它的窗口调到前面。/ Tavori is already running; its window has "
+            "been "
+            "brought to the front.");
         end_process(EXIT_SUCCESS);
       case InstanceClaim::other_not_answering:
         report_before_exit(

@@ -5,6 +5,7 @@
 
 #include "app/run_shared.h"
 #include "app/tavori_app.h"
+#include "platform/shared/stderr_note.h"
 
 namespace tavori {
 namespace {
@@ -56,7 +57,7 @@ std::optional<long long> TavoriApp::read_settings_for_run() {
     return shared_->store.read_all_for_run();
   } catch (const std::exception& error) {
     // The request ends here and the program stays idle; the user reads why.
-    std::fprintf(stderr, "tavori: %s\n", error.what());
+    note_on_stderr(error.what());
     back_to_idle(error_status(error.what()));
     return std::nullopt;
   }

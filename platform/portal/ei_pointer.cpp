@@ -1,4 +1,5 @@
 #include "platform/portal/ei_pointer.h"
+#include "platform/shared/stderr_note.h"
 
 #include <libei.h>
 #include <poll.h>
@@ -27,7 +28,7 @@ constexpr std::uint32_t linux_button_left = 0x110;  // BTN_LEFT
 // through the pointer's errors.
 void log_to_stderr(ei* /*context*/, ei_log_priority /*priority*/, const char* message,
                    ei_log_context* /*where*/) {
-  std::fprintf(stderr, "tavori: libei: %s\n", message);
+  note_on_stderr(std::string("libei: ") + message);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/portal/desktop.h"
+#include "platform/shared/stderr_note.h"
 
 namespace tavori::portal {
 
@@ -311,7 +312,7 @@ std::shared_ptr<EiPointer> Session::connect_ei() {
   call.setArguments({QVariant::fromValue(QDBusObjectPath(remote_session_)), QVariantMap()});
   const QDBusMessage reply = bus().call(call, QDBus::Block, portal_answer_timeout_ms);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-    std::fprintf(stderr, "tavori: ConnectToEIS: %s\n", reply.errorMessage().toUtf8().constData());
+    note_on_stderr("ConnectToEIS: " + reply.errorMessage().toStdString());
     return nullptr;
   }
   const auto descriptor = reply.arguments().first().value<QDBusUnixFileDescriptor>();
@@ -326,14 +327,14 @@ std::shared_ptr<EiPointer> Session::connect_ei() {
       QMetaObject::invokeMethod(this, "on_input_lost", Qt::QueuedConnection);
     });
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavori: libei: %s\n", error.what());
+    note_on_stderr(std::string("libei: ") + error.what());
     return nullptr;
   }
   ei_notifier_ = new QSocketNotifier(ei->fd(), QSocketNotifier::Read, this);
   connect(ei_notifier_, &QSocketNotifier::activated, this, [ei] { ei->dispatch(); });
   ei->dispatch();
   // For the session log: which of the two input paths this desktop gets.
-  std::fprintf(stderr, "tavori: 鼠标输入经由 libei。\n");
+  note_on_stderr("鼠标输入经由 libei。");
   return ei;
 }
 
@@ -435,7 +436,7 @@ void Session::watch_portal() {
 // The status line first; the session log too, where a menu-started program's
 // messages are kept.
 void Session::tell(const std::string& note) {
-  std::fprintf(stderr, "tavori: %s\n", note.c_str());
+  note_on_stderr(note);
   note_(note);
 }
 

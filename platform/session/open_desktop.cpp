@@ -7,6 +7,7 @@
 #include "platform/qt/toolkit.h"
 #include "platform/qt/x11_link.h"
 #include "platform/session/backend_choice.h"
+#include "platform/shared/stderr_note.h"
 
 namespace tavori {
 
@@ -20,7 +21,7 @@ Desktop open_x11_desktop(int& argc, char** argv, const std::string& note) {
     qt::require_reachable_display();
   }
   if (!note.empty()) {
-    std::fprintf(stderr, "tavori: %s\n", note.c_str());
+    note_on_stderr(note);
   }
   desktop.toolkit = std::make_unique<qt::Toolkit>(argc, argv, std::make_unique<qt::X11Link>(note));
   desktop.key_hook = make_key_hook();

@@ -1,6 +1,8 @@
 #include "platform/shared/callback_guard.h"
+#include "platform/shared/stderr_note.h"
 
 #include <cstdio>
+#include <string>
 #include <exception>
 
 namespace tavori {
@@ -9,9 +11,9 @@ void run_guarded(const std::function<void()>& callback) noexcept {
   try {
     callback();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavori: 回调出错：%s\n", error.what());
+    note_on_stderr(std::string("回调出错：") + error.what());
   } catch (...) {
-    std::fprintf(stderr, "tavori: 回调出错：未知错误\n");
+    note_on_stderr("回调出错：未知错误");
   }
   std::fflush(stderr);
 }

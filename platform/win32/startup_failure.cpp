@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/shared/stderr_note.h"
 #include "platform/win32/utf16.h"
 
 namespace tavori {
@@ -13,8 +14,7 @@ namespace {
 // tavori.exe is a GUI program: nobody reads its standard error unless a
 // console or a test redirected it, so the message box is what the user sees.
 void tell(const std::string& line, const std::string& box_text, UINT icon) {
-  std::fprintf(stderr, "tavori: %s\n", line.c_str());
-  std::fflush(stderr);
+  note_on_stderr(line);
   MessageBoxW(nullptr, win32::to_utf16(box_text).c_str(), L"Tavori",
               MB_OK | icon | MB_SETFOREGROUND);
 }

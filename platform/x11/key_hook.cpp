@@ -16,6 +16,7 @@
 
 #include "platform/key_hook.h"
 #include "platform/shared/callback_guard.h"
+#include "platform/shared/stderr_note.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/raw_key_events.h"
 #include "platform/x11/wake_signal.h"
@@ -88,7 +89,7 @@ void listen(const std::shared_ptr<ListeningSession>& session) {
       return;
     }
     if (poll(watched, 2, poll_timeout_ms(*session)) < 0 && errno != EINTR) {
-      std::fputs("tavori: 全局热键监听意外停止。\n", stderr);
+      note_on_stderr("全局热键监听意外停止。");
       return;
     }
     // A dead connection shows as readable too: XPending then finds it and

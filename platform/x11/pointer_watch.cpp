@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/shared/stderr_note.h"
 #include "platform/x11/xinput.h"
 
 namespace tavori::x11 {
@@ -135,7 +136,7 @@ void PointerWatch::listen() {
       return;
     }
     if (poll(watched, 2, -1) < 0 && errno != EINTR) {
-      std::fputs("tavori: 鼠标位置监视意外停止，角落急停改为在每次点击前检查。\n", stderr);
+      note_on_stderr("鼠标位置监视意外停止，角落急停改为在每次点击前检查。");
       xinput_opcode_.reset();
       return;
     }
