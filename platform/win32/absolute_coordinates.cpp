@@ -15,8 +15,8 @@ int absolute_coordinate(int pixel, DesktopAxis axis) {
   if (axis.size <= 0) {
     return 0;
   }
-  // In 64 bits: a pixel's offset times 65536 overflows an int on any
-  // desktop wider than 32767 pixels, and a jittered target may be far out.
+  // In 64 bits: an offset of 32768 pixels or more times 65536 leaves an
+  // int's range, and a jittered target may lie far out.
   const std::int64_t offset = static_cast<std::int64_t>(pixel) - axis.origin;
   const std::int64_t clamped = std::clamp<std::int64_t>(offset, 0, axis.size - 1);
   const std::int64_t rounded_up = (clamped * absolute_range + axis.size - 1) / axis.size;
