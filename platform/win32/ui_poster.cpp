@@ -10,23 +10,22 @@ namespace {
 // A thread's queue hands out posted messages before it paints or fires a
 // timer, so with a wake always queued, a worker that never stops posting would
 // freeze both. Between two posted calls, whatever waits to be painted or fired
-// is handled first, as the loop would have done on an empty queue.
+// is handled first, as the loop would have done on an empty queue: a paint
+// before a timer, as the queue itself orders them, so a timer that came due
+// while the thread was held up does not run ahead of a paint asked for before.
 void let_painting_and_timers_through() {
   if (HIWORD(GetQueueStatus(QS_PAINT | QS_TIMER)) == 0) {
     return;
   }
   // Each window painted validates itself; the bound keeps a window that does
   // not from holding the calls up.
-  constexpr int most_messages = 64;
+  constexpr int most_messages = 128;
   MSG message;
-  for (int handled = 0; handled < most_messages &&
-                        PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE;
-       ++handled) {
-    DispatchMessageW(&message);
-  }
-  for (int handled = 0; handled < most_messages &&
-                        PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE) != FALSE;
-       ++handled) {
+  for (int handled = 0; handled < most_messages; ++handled) {
+    if (PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE) == FALSE &&
+        PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) == FALSE) {
+      return;
+    }
     DispatchMessageW(&message);
   }
 }

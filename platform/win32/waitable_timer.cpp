@@ -10,17 +10,17 @@ namespace {
 // Not in every SDK's headers yet.
 constexpr DWORD create_waitable_timer_high_resolution = 0x00000002;
 
-HANDLE create_timer(WaitableTimer::Resolution resolution) {
+}  // namespace
+
+HANDLE create_waitable_timer(WaitableTimer::Resolution resolution) {
   const DWORD flags =
       resolution == WaitableTimer::Resolution::high ? create_waitable_timer_high_resolution : 0;
   return CreateWaitableTimerExW(nullptr, nullptr, flags, TIMER_ALL_ACCESS);
 }
 
-}  // namespace
-
 WaitableTimer::Resolution WaitableTimer::best_resolution() {
   static const Resolution best = [] {
-    const HANDLE probe = create_timer(Resolution::high);
+    const HANDLE probe = create_waitable_timer(Resolution::high);
     if (probe == nullptr) {
       return Resolution::plain;
     }
@@ -31,7 +31,7 @@ WaitableTimer::Resolution WaitableTimer::best_resolution() {
 }
 
 WaitableTimer::WaitableTimer(Resolution resolution)
-    : handle_(create_timer(resolution)), resolution_(resolution) {}
+    : handle_(create_waitable_timer(resolution)), resolution_(resolution) {}
 
 WaitableTimer::~WaitableTimer() {
   if (handle_ != nullptr) {

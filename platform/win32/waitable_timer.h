@@ -33,4 +33,8 @@ class WaitableTimer {
   Resolution resolution_;
 };
 
+// A bare timer handle, for a thread that waits on it beside other objects;
+// null when Windows cannot make one of that resolution. The caller closes it.
+HANDLE create_waitable_timer(WaitableTimer::Resolution resolution);
+
 }  // namespace tavori::win32

@@ -1,6 +1,6 @@
 // Clicks in quick succession, as a run with no delays sends them: each must
 // land on its own pixel, in order, however little time lies between them.
-// Prints what one move and click costs, the time the program adds to every
+// Prints what one click_at costs, the time the program adds to every
 // click beyond the waits the user set.
 #include <windows.h>
 
@@ -37,8 +37,7 @@ TEST(MousePace, BackToBackClicksLandEachOnItsPixelInOrder) {
   std::vector<Microseconds> costs;
   for (int i = 0; i < clicks; ++i) {
     const Clock::time_point started = Clock::now();
-    mouse->move_to(targets[i % 4]);
-    mouse->left_click();
+    mouse->click_at(targets[i % 4]);
     costs.push_back(Clock::now() - started);
   }
 
@@ -50,7 +49,7 @@ TEST(MousePace, BackToBackClicksLandEachOnItsPixelInOrder) {
     EXPECT_EQ((ScreenPos{landed.x, landed.y}), targets[i % 4]) << "click " << i;
   }
   std::sort(costs.begin(), costs.end());
-  std::printf("move and click: %.0f us typically, %.0f us at the 90th percentile\n",
+  std::printf("click_at: %.0f us typically, %.0f us at the 90th percentile\n",
               costs[clicks / 2].count(), costs[clicks * 9 / 10].count());
 }
 

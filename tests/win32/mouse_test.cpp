@@ -1,5 +1,6 @@
-// The swapped buttons as Windows, and Wine, hand them to the mouse. What
-// every mouse promises is in tests/contracts/mouse_contract_test.cpp.
+// The swapped buttons as Windows, and Wine, hand them to the mouse, and the
+// look at the pointer that comes with every click. What every mouse promises
+// is in tests/contracts/mouse_contract_test.cpp.
 
 #include <windows.h>
 
@@ -8,6 +9,7 @@
 #include <chrono>
 
 #include "platform/mouse.h"
+#include "tests/contracts/printing.h"
 #include "tests/win32/support/click_log_window.h"
 #include "tests/win32/support/host.h"
 #include "tests/win32/support/message_pump.h"
@@ -41,8 +43,7 @@ TEST_F(MouseTest, ClickIsThePrimaryButtonWhenButtonsAreSwapped) {
   SwapMouseButton(TRUE);
   ASSERT_NE(GetSystemMetrics(SM_SWAPBUTTON), 0);
 
-  mouse->move_to({700, 500});
-  mouse->left_click();
+  mouse->click_at({700, 500});
 
   ASSERT_TRUE(pump_until([&] { return !fixture.presses().empty(); }, 5s));
   if (win32::testing::running_under_wine()) {
@@ -54,6 +55,30 @@ TEST_F(MouseTest, ClickIsThePrimaryButtonWhenButtonsAreSwapped) {
     EXPECT_EQ(fixture.presses()[0].button, ClickLogWindow::Button::primary)
         << "the window sees its primary button, as a left-handed user's click gives it";
   }
+}
+
+// The watch reads the pointer every 10 ms; a click also reads it itself, so
+// the pointer pushed into a corner just before the click is due stops that
+// click even when the watch has not looked since.
+TEST_F(MouseTest, APointerInACornerWhenAClickIsDueStopsItBeforeTheWatchLooks) {
+  const ClickLogWindow fixture(fixture_area);
+  mouse->enable_fail_safe();
+  const int right = GetSystemMetrics(SM_CXSCREEN) - 1;
+  const int bottom = GetSystemMetrics(SM_CYSCREEN) - 1;
+  for (const ScreenPos corner :
+       {ScreenPos{0, 0}, ScreenPos{right, 0}, ScreenPos{0, bottom}, ScreenPos{right, bottom}}) {
+    SCOPED_TRACE(::testing::PrintToString(corner));
+    SetCursorPos(middle_of_fixture.x, middle_of_fixture.y);
+    mouse->watch_corners();
+    SetCursorPos(corner.x, corner.y);
+    EXPECT_THROW(mouse->click_at(middle_of_fixture), FailSafeError);
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    EXPECT_EQ((ScreenPos{pointer.x, pointer.y}), corner) << "moved";
+    mouse->stop_watching_corners();
+  }
+  pump_for(200ms);
+  EXPECT_TRUE(fixture.presses().empty());
 }
 
 }  // namespace

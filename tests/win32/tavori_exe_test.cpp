@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ class TavoriExe : public TavoriExeTest {
     return points;
   }
 };
+
+// Handles messages until `moment`, as a user waits for it.
+void pump_until_moment(Clock::time_point moment) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - Clock::now());
+  if (left > 0ms) {
+    pump_for(left);
+  }
+}
 
 void expect_points(const std::vector<POINT>& pressed, const std::vector<POINT>& expected) {
   ASSERT_EQ(pressed.size(), expected.size());
@@ -175,6 +184,59 @@ TEST_F(TavoriExe, ThePointerInACornerStopsARunAtOnce) {
   pump_for(1500ms);
   EXPECT_EQ(other.presses().size(), clicks);
   EXPECT_EQ(text_of(control(status_line)), L"已急停（移动到屏幕角落）。") << "it stays up";
+}
+
+// The user changed their mind before the first click: F9 and the stop
+// button each abandon the countdown, and the run never makes a click.
+TEST_F(TavoriExe, AStopDuringTheCountdownAbandonsTheRunBeforeAnyClick) {
+  set_text_of(control(loop_count_field), L"3");
+  set_text_of(control(step_delay_field), L"0.1");
+  set_text_of(control(loop_delay_field), L"0.1");
+  set_text_of(control(countdown_field), L"3");
+  ASSERT_NO_FATAL_FAILURE(record_both_targets());
+
+  const struct {
+    const char* what;
+    std::function<bool()> stop;
+  } stops[] = {
+      {"F9", [] { return tap_key(VK_F9); }},
+      {"the stop button",
+       [&] { return PostMessageW(control(stop_button), BM_CLICK, 0, 0) != FALSE; }},
+  };
+  for (const auto& way : stops) {
+    SCOPED_TRACE(way.what);
+    const Clock::time_point pressed_f8 = Clock::now();
+    ASSERT_TRUE(tap_key(VK_F8));
+    ASSERT_TRUE(wait_for_text(status_line, L"倒计时 3 秒…"));
+    pump_until_moment(pressed_f8 + 1s);
+    ASSERT_TRUE(way.stop());
+    ASSERT_TRUE(wait_for_text(status_line, L"状态：空闲", 1s)) << "the countdown went on";
+    // Past where the countdown would have ended and the whole run with it.
+    pump_until_moment(pressed_f8 + 5s);
+    EXPECT_EQ(other.presses().size(), 0u);
+    EXPECT_EQ(text_of(control(status_line)), L"状态：空闲");
+  }
+}
+
+// The emergency stop is a push into a corner at any moment of a run, not
+// only one the pointer still shows when the next click is due.
+TEST_F(TavoriExe, ACornerVisitedAndLeftDuringTheWaitBeforeAClickStopsTheRun) {
+  set_text_of(control(loop_count_field), L"3");
+  set_text_of(control(step_delay_field), L"1.5");
+  set_text_of(control(loop_delay_field), L"0");
+  set_text_of(control(countdown_field), L"0");
+  ASSERT_NO_FATAL_FAILURE(record_both_targets());
+
+  ASSERT_TRUE(tap_key(VK_F8));
+  ASSERT_TRUE(wait_for_text(status_line, L"第 1/3 轮…"));
+  pump_for(300ms);
+  SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);  // the user's push into a corner
+  pump_for(200ms);
+  SetCursorPos(other_program.left + 200, other_program.top + 150);  // and back out
+  ASSERT_TRUE(wait_for_text(status_line, L"已急停（移动到屏幕角落）。", 5s))
+      << "shown instead: " << to_utf8(text_of(control(status_line)));
+  pump_for(500ms);
+  EXPECT_EQ(other.presses().size(), 0u);
 }
 
 TEST_F(TavoriExe, ClosingTheWindowDuringARunEndsTheProgramAtOnce) {

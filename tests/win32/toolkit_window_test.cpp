@@ -175,6 +175,11 @@ TEST(Toolkit, TimersAndPaintingGoOnWhileAWorkerPostsWithoutPause) {
       painted = GetUpdateRect(test.handle(), nullptr, FALSE) == FALSE;
       test.window->destroy();
     });
+    // Held up past that timer's due time, as a busy machine may hold the UI
+    // thread: the paint, asked for first, must still come first.
+    const Clock::time_point held_until = Clock::now() + 15ms;
+    while (Clock::now() < held_until) {
+    }
   });
   test.toolkit->after(5000ms, [&] { test.window->destroy(); });  // the test's own limit
   test.toolkit->run();
