@@ -40,7 +40,7 @@ SWITCH_OFF = (0xE0, 0xE0, 0xE1)    # the track of a switch that is off
 CANCEL_BUTTON = (0xE6, 0xE6, 0xE7)  # a dialog's other buttons
 WHITE = (0xFF, 0xFF, 0xFF)          # Tavori's number fields
 EVDEV_DIGITS = {str(n): 1 + n for n in range(1, 10)} | {"0": 11, ".": 52}
-END, BACKSPACE = 107, 14
+END, HOME, SHIFT, BACKSPACE = 107, 102, 42, 14
 DIALOG_PATIENCE = 30.0   # seconds a dialog may take to show on a loaded machine
 POINTER_PATIENCE = 3.0   # the cast shows a motion within about 0.1 s when quiet
 POLL = 0.1
@@ -198,7 +198,7 @@ class Hand:
     def see_pointer_at(self, x, y):
         """Waits until the cast shows the pointer on (x, y). Mutter sends a
         motion to every cast of the screen, so the program's own cast shows
-        it too, a frame's time apart at most."""
+        it too, at about the same time."""
         end = time.monotonic() + POINTER_PATIENCE
         seen = self.eyes().pointer()
         while seen != (x, y):
@@ -352,7 +352,7 @@ def beside(frame, button, colour):
 
 def click_field(hand, number):
     """Tavori's number fields are the white boxes of a field's size, one
-    above the other; the Nth from the top is clicked and its text selected."""
+    above the other; the Nth from the top is clicked and emptied."""
     def fields(frame):
         boxes = [box for box in frame.areas(WHITE) if 40 <= box.width <= 150 and 12 <= box.height <= 40]
         column = [box for box in boxes if abs(box.left - boxes[0].left) <= 2] if boxes else []
@@ -360,9 +360,12 @@ def click_field(hand, number):
 
     field = hand.wait_to_see(fields, "Tavori's number fields", 10)[number - 1]
     hand.click(*field.centre)
+    # End goes first, where a lost key does no harm: a Ctrl+A pressed right
+    # after the click once typed a plain "a". From the end, one chord
+    # selects the whole text, however long.
     hand.keys([END])
-    for _ in range(12):
-        hand.keys([BACKSPACE])
+    hand.keys([SHIFT, HOME])
+    hand.keys([BACKSPACE])
 
 
 def wait_for_presses(count, patience=20.0):
