@@ -8,11 +8,15 @@ $WAYLAND_SCREEN_READER). It answers the desktop's consent dialogs the way a
 user would: it waits until the dialog is on the screen, finds its controls in
 the picture and clicks them, then checks that the dialog took the click.
 
-  desktop_hand.py STEP...
+  desktop_hand.py STEP...      each step done is printed with the time it
+                               ended (time.monotonic(), in seconds)
     move:X,Y   click:X,Y   key:EVDEV_CODE[+CODE...]   type:DIGITS   sleep:SECONDS
+    pointer:X,Y  waits until the screen cast shows the pointer on that pixel
+               (mutter keeps the pointer on the screen whatever it is told)
     allow-remote-desktop | refuse-remote-desktop | allow-shortcuts
     field:N    clicks into the Nth number field (from 1, top to bottom) of
-               Tavori's window and empties it, for type: to fill
+               Tavori's window and empties it, for type: to fill (digits
+               and a decimal point)
     presses:N  waits until the click log ($CLICK_LOG) holds N presses
     shot:FILE  saves what the screen shows as a PNG
 """
@@ -35,9 +39,10 @@ ACCENT = (0x35, 0x84, 0xE4)
 SWITCH_OFF = (0xE0, 0xE0, 0xE1)    # the track of a switch that is off
 CANCEL_BUTTON = (0xE6, 0xE6, 0xE7)  # a dialog's other buttons
 WHITE = (0xFF, 0xFF, 0xFF)          # Tavori's number fields
-EVDEV_DIGITS = {str(n): 1 + n for n in range(1, 10)} | {"0": 11}
-END, BACKSPACE = 107, 14
+EVDEV_DIGITS = {str(n): 1 + n for n in range(1, 10)} | {"0": 11, ".": 52}
+END, HOME, SHIFT, BACKSPACE = 107, 102, 42, 14
 DIALOG_PATIENCE = 30.0   # seconds a dialog may take to show on a loaded machine
+POINTER_PATIENCE = 3.0   # the cast shows a motion within about 0.1 s when quiet
 POLL = 0.1
 
 
@@ -136,6 +141,15 @@ class Screen:
         rgb = self.reader.stdout.read(width * height * 3)
         return Frame(width, height, rgb)
 
+    def pointer(self):
+        """Where the cast's cursor metadata last put the pointer, or None."""
+        self.reader.stdin.write(b"pointer\n")
+        self.reader.stdin.flush()
+        answer = self.reader.stdout.readline().split()
+        if not answer or answer[0] != b"pointer":
+            raise RuntimeError(f"the screen reader gave no pointer: {answer!r}")
+        return None if answer[1] == b"none" else (int(answer[1]), int(answer[2]))
+
     def close(self):
         self.reader.stdin.close()
         self.reader.wait()
@@ -174,9 +188,24 @@ class Hand:
         self.session.Stop()
 
     def look(self):
+        return self.eyes().grab()
+
+    def eyes(self):
         if self.screen is None:
             self.screen = Screen(os.environ["WAYLAND_SCREEN_READER"], self.node)
-        return self.screen.grab()
+        return self.screen
+
+    def see_pointer_at(self, x, y):
+        """Waits until the cast shows the pointer on (x, y). Mutter sends a
+        motion to every cast of the screen, so the program's own cast shows
+        it too, at about the same time."""
+        end = time.monotonic() + POINTER_PATIENCE
+        seen = self.eyes().pointer()
+        while seen != (x, y):
+            if time.monotonic() > end:
+                sys.exit(f"pointer at {x},{y}: the cast shows it at {seen} after {POINTER_PATIENCE:.0f} s")
+            time.sleep(0.01)
+            seen = self.eyes().pointer()
 
     def wait_to_see(self, find, what, patience=DIALOG_PATIENCE):
         """Looks at the screen until find(frame) returns something; that is returned."""
@@ -227,7 +256,7 @@ def main(steps):
     try:
         for step in steps:
             play(hand, step)
-            print(step, flush=True)
+            print(step, f"{time.monotonic():.3f}", flush=True)
     finally:
         hand.close()
 
@@ -236,6 +265,8 @@ def play(hand, step):
     name, _, value = step.partition(":")
     if name == "move":
         hand.move(*map(int, value.split(",")))
+    elif name == "pointer":
+        hand.see_pointer_at(*map(int, value.split(",")))
     elif name == "click":
         hand.click(*map(int, value.split(",")))
     elif name == "key":  # evdev codes, "29+30" for ctrl+a
@@ -321,7 +352,7 @@ def beside(frame, button, colour):
 
 def click_field(hand, number):
     """Tavori's number fields are the white boxes of a field's size, one
-    above the other; the Nth from the top is clicked and its text selected."""
+    above the other; the Nth from the top is clicked and emptied."""
     def fields(frame):
         boxes = [box for box in frame.areas(WHITE) if 40 <= box.width <= 150 and 12 <= box.height <= 40]
         column = [box for box in boxes if abs(box.left - boxes[0].left) <= 2] if boxes else []
@@ -329,9 +360,12 @@ def click_field(hand, number):
 
     field = hand.wait_to_see(fields, "Tavori's number fields", 10)[number - 1]
     hand.click(*field.centre)
+    # End goes first, where a lost key does no harm: a Ctrl+A pressed right
+    # after the click once typed a plain "a". From the end, one chord
+    # selects the whole text, however long.
     hand.keys([END])
-    for _ in range(12):
-        hand.keys([BACKSPACE])
+    hand.keys([SHIFT, HOME])
+    hand.keys([BACKSPACE])
 
 
 def wait_for_presses(count, patience=20.0):

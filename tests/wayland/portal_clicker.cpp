@@ -1,8 +1,9 @@
-// Clicks through Tavori's own portal session and pointer (libei where the
-// desktop offers it), at the points given, as a run's worker does, but with
-// no pointer position: on a desktop that casts no screen (headless KWin) the
-// program itself cannot record a point, and this is how its pointer path is
-// seen to land there.
+// Clicks through Tavori's own portal session and its libei pointer, at the
+// points given, as a run's worker does, but with no pointer position: on a
+// desktop that casts no screen (headless KWin) the program itself cannot
+// record a point, nor click (its mouse admits no click while it cannot see
+// the pointer for the corner stop), and this is how its pointer path is seen
+// to land there.
 //   portal_clicker [--gap SECONDS] X,Y...
 // Prints "note <text>" for each status, "session <handle>" once access is
 // granted, "clicked X Y" after each click and "error <text>" when a click is
@@ -12,11 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/portal/mouse.h"
+#include "platform/portal/ei_pointer.h"
 #include "platform/portal/session.h"
 #include "platform/portal/state.h"
 
@@ -49,6 +52,18 @@ void say(const char* kind, const std::string& text) {
   std::fflush(stdout);
 }
 
+// What the program's mouse does once it has admitted a click: a session the
+// desktop ended refuses it with the desktop's reason.
+void click_by_ei(const tavori::portal::State& state, ScreenPos target) {
+  static_cast<void>(state.session_for_input());
+  const std::shared_ptr<tavori::portal::EiPointer> ei = state.ei_pointer();
+  if (!ei) {
+    throw std::runtime_error("the desktop gave no libei pointer");
+  }
+  ei->move_to(target);
+  ei->left_click();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +78,6 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();  // no access, and none will come
     }
   });
-  tavori::portal::Mouse mouse(state);
 
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -76,7 +90,7 @@ int main(int argc, char** argv) {
     worker = std::thread([&] {
       try {
         for (const ScreenPos point : request.points) {
-          mouse.click_at(point);
+          click_by_ei(*state, point);
           say("clicked", std::to_string(point.x) + " " + std::to_string(point.y));
           std::this_thread::sleep_for(std::chrono::duration<double>(request.gap_seconds));
         }

@@ -4,7 +4,10 @@
 // it writes "frame W H\n" and then W*H*3 bytes of RGB to standard output, the
 // newest frame the compositor sent; the compositor sends one whenever the
 // screen changes, so the latest one is what the screen shows now. Waits up to
-// 10 s for the first frame; "none" if none came.
+// 10 s for the first frame; "none" if none came. For a line "pointer" it
+// writes "pointer X Y\n", where the cast's cursor metadata last put the
+// pointer (the compositor sends a buffer for each motion, picture or not), or
+// "pointer none" while it has shown none.
 //   wayland_screen_reader NODE_ID
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
@@ -19,7 +22,9 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,7 +44,15 @@ struct Reader {
   std::mutex mutex;
   std::condition_variable arrived;
   Picture latest;
+  std::optional<std::pair<int, int>> pointer;
 };
+
+// The compositor offers one size of cursor metadata (the position, then room
+// for the pointer's image); a size asked for must take it in or no buffer
+// carries the pointer, so the ask is a range, as the program's own is.
+constexpr int cursor_meta_size(int width, int height) {
+  return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + width * height * 4;
+}
 
 // Byte offsets of red, green and blue in one 4-byte pixel of the format.
 bool channel_offsets(spa_video_format format, int& r, int& g, int& b) {
@@ -62,6 +75,12 @@ void on_process(void* data) {
   pw_buffer* buffer = pw_stream_dequeue_buffer(reader->stream);
   if (buffer == nullptr) {
     return;
+  }
+  if (const auto* cursor = static_cast<const spa_meta_cursor*>(
+          spa_buffer_find_meta_data(buffer->buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
+      cursor != nullptr && spa_meta_cursor_is_valid(cursor)) {
+    const std::lock_guard lock(reader->mutex);
+    reader->pointer = {cursor->position.x, cursor->position.y};
   }
   const spa_data& plane = buffer->buffer->datas[0];
   const int width = static_cast<int>(reader->format.size.width);
@@ -102,13 +121,19 @@ void on_param_changed(void* data, uint32_t id, const spa_pod* param) {
     return;
   }
   spa_format_video_raw_parse(param, &reader->format);
-  std::uint8_t storage[512];
+  std::uint8_t storage[1024];
   spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof storage);
+  const spa_pod* params[2];
   // Pictures in ordinary memory, which this process can read.
-  const spa_pod* buffers = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+  params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
       &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
       SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
-  pw_stream_update_params(reader->stream, &buffers, 1);
+  params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+      &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
+      SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size,
+      SPA_POD_CHOICE_RANGE_Int(cursor_meta_size(64, 64), cursor_meta_size(1, 1),
+                               cursor_meta_size(1024, 1024))));
+  pw_stream_update_params(reader->stream, params, 2);
 }
 
 void on_state_changed(void* /*data*/, pw_stream_state /*old*/, pw_stream_state state,
@@ -162,6 +187,20 @@ int main(int argc, char** argv) {
   }
   std::string line;
   while (std::getline(std::cin, line)) {
+    if (line == "pointer") {
+      std::optional<std::pair<int, int>> pointer;
+      {
+        const std::lock_guard lock(reader.mutex);
+        pointer = reader.pointer;
+      }
+      if (pointer) {
+        std::fprintf(stdout, "pointer %d %d\n", pointer->first, pointer->second);
+      } else {
+        std::fputs("pointer none\n", stdout);
+      }
+      std::fflush(stdout);
+      continue;
+    }
     Picture picture;
     {
       std::unique_lock lock(reader.mutex);
