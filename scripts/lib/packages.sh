@@ -32,9 +32,12 @@ ensure_packages() {
 # lists are read as they are: called after ensure_packages, which brings them up
 # to date when it installs anything.
 ensure_packages_where_available() {
-  local available=() package
+  local available=() package policy
   for package in "$@"; do
-    if LC_ALL=C apt-cache policy "$package" 2>/dev/null | grep -q '^ *Candidate: [^(]'; then
+    # Read whole: grep -q leaving early would end apt-cache on a broken pipe,
+    # which pipefail reports as a failure.
+    policy=$(LC_ALL=C apt-cache policy "$package" 2>/dev/null)
+    if grep -q '^ *Candidate: [^(]' <<<"$policy"; then
       available+=("$package")
     else
       echo "Not in this release's archive, as apt knows it: ${package} (built without it)"
