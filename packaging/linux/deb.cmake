@@ -46,5 +46,9 @@ delete point, then the confirm point, with the count and delays set in its
 window, until the count is done, F9 is pressed, or the pointer is pushed into
 a corner of the screen (emergency stop).
 
-The window's texts are in Simplified Chinese. Tavori needs an X11 session;
-under Wayland only XWayland windows can be clicked.")
+The window's texts are in Simplified Chinese. Tavori clicks in an X11
+session, and on GNOME 46 or later and KDE Plasma 6 it clicks native Wayland
+windows through the desktop portals (xdg-desktop-portal-gnome or -kde, with
+PipeWire); the desktop asks for permission at every start. Without those
+portals it runs through XWayland, where only X11 windows can be clicked, and
+its status line says so.")

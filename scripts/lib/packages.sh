@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # the lists are used by the scripts that source this
 # Installs the Debian packages a command needs and the machine lacks.
 # Sourced by the README's commands; uses sudo only when not root.
 
@@ -25,6 +27,25 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
+# Like ensure_packages, for what a build uses where the release has it: installs
+# those of the packages apt has a version of here, and names the others. apt's
+# lists are read as they are: called after ensure_packages, which brings them up
+# to date when it installs anything.
+ensure_packages_where_available() {
+  local available=() package policy
+  for package in "$@"; do
+    # Read whole: grep -q leaving early would end apt-cache on a broken pipe,
+    # which pipefail reports as a failure.
+    policy=$(LC_ALL=C apt-cache policy "$package" 2>/dev/null)
+    if grep -q '^ *Candidate: [^(]' <<<"$policy"; then
+      available+=("$package")
+    else
+      echo "Not in this release's archive, as apt knows it: ${package} (built without it)"
+    fi
+  done
+  ensure_packages "${available[@]}"
+}
+
 # What building and starting the Linux program needs (PipeWire for the
 # Wayland desktop's pointer position), and without a display what scripts/run
 # shows it with: Xvfb, xdotool to find the window and ImageMagick to take the
@@ -36,10 +57,12 @@ run_packages=(
 )
 
 # What building the packages needs on top: dpkg-shlibdeps for the .deb's
-# Depends and rsvg-convert to draw the icons.
+# Depends, file for CPack to find the programs dpkg-shlibdeps reads, and
+# rsvg-convert to draw the icons. scripts/package adds newer_release_packages
+# where the release has them, so the .deb uses libei where it can.
 package_packages=(
   "${run_packages[@]}"
-  dpkg-dev librsvg2-bin
+  dpkg-dev file librsvg2-bin
 )
 
 # What the tests need on top: GoogleTest's sources, XDamage for the click
@@ -64,6 +87,8 @@ root_test_packages=(
 
 # What the releases after the oldest supported one have, and it lacks, and the build uses
 # where it is found: libei, the Wayland pointer's own protocol (Debian 13 on).
+# scripts/package installs them where apt has them; the clean roots' dev layer
+# by the suite.
 newer_release_packages=(libei-dev)
 
 # The "dev" layer of a clean root of SUITE, which the release builds and the

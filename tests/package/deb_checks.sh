@@ -1,6 +1,7 @@
 # Checks of the .deb as a file: sourced by check-packages, which sets $deb,
-# $version, $repo and $work (the package unpacked in $work/deb). Each function
-# says what is wrong and returns non-zero.
+# $version, $repo and $work (the package unpacked in $work/deb), and by
+# check-package-command in a clean root for deb_depends (which wants $deb and
+# $work). Each function says what is wrong and returns non-zero.
 
 expect_field() {
   local name=$1 expected=$2 got
