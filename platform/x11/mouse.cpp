@@ -20,6 +20,7 @@
 #include "platform/shared/corner_latch.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/errors.h"
+#include "platform/x11/pointer_query.h"
 #include "platform/x11/pointer_watch.h"
 
 namespace tavori::x11 {
@@ -147,19 +148,11 @@ class Mouse final : public tavori::Mouse {
 
   ScreenPos read_pointer() {
     ErrorTrap trap(display_.get());
-    Window root = 0;
-    Window child = 0;
-    int root_x = 0;
-    int root_y = 0;
-    int window_x = 0;
-    int window_y = 0;
-    unsigned modifiers = 0;
-    XQueryPointer(display_.get(), DefaultRootWindow(display_.get()), &root, &child, &root_x,
-                  &root_y, &window_x, &window_y, &modifiers);
+    const ScreenPos pointer = query_pointer(display_.get());
     // Waiting for the reply already collected any error: no XSync, which
     // would cost a second round trip to the server.
     throw_if_refused(trap);
-    return {root_x, root_y};
+    return pointer;
   }
 
   // Read again only after the server announced a new mapping.

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/shared/stderr_note.h"
+#include "platform/x11/pointer_query.h"
 #include "platform/x11/xinput.h"
 
 namespace tavori::x11 {
@@ -215,16 +216,7 @@ void PointerWatch::read_monitors() {
 void PointerWatch::take_reading() {
   const std::uint64_t mark = movements_;
   const CornerLatch::ReadingStart start = latch_.reading_starts();
-  Window root = 0;
-  Window child = 0;
-  int root_x = 0;
-  int root_y = 0;
-  int window_x = 0;
-  int window_y = 0;
-  unsigned modifiers = 0;
-  XQueryPointer(display_.get(), DefaultRootWindow(display_.get()), &root, &child, &root_x, &root_y,
-                &window_x, &window_y, &modifiers);
-  latch_.observe({root_x, root_y}, monitors(), start);
+  latch_.observe(query_pointer(display_.get()), monitors(), start);
   reading_taken(mark);
 }
 
