@@ -14,14 +14,6 @@ namespace tavori::portal {
 
 namespace {
 
-// A cursor metadata block holds the position and then an optional bitmap of
-// the pointer's image. The compositor offers one fixed size; a size the
-// consumer offers must include it or no buffer carries a cursor at all, so
-// the offer is a range from a 1x1 to a 1024x1024 image.
-constexpr int cursor_meta_size(int width, int height) {
-  return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + width * height * 4;
-}
-
 void initialise_pipewire_once() {
   static std::once_flag once;
   std::call_once(once, [] { pw_init(nullptr, nullptr); });
@@ -100,14 +92,7 @@ struct CursorStream::Reader {
     std::uint8_t storage[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof storage);
     const spa_pod* params[2];
-    params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
-        SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
-    params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
-        SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size,
-        SPA_POD_CHOICE_RANGE_Int(cursor_meta_size(64, 64), cursor_meta_size(1, 1),
-                                 cursor_meta_size(1024, 1024))));
+    screen_cast_buffer_params(builder, params);
     pw_stream_update_params(reader->stream, params, 2);
   }
 

@@ -47,13 +47,6 @@ struct Reader {
   std::optional<std::pair<int, int>> pointer;
 };
 
-// The compositor offers one size of cursor metadata (the position, then room
-// for the pointer's image); a size asked for must take it in or no buffer
-// carries the pointer, so the ask is a range, as the program's own is.
-constexpr int cursor_meta_size(int width, int height) {
-  return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + width * height * 4;
-}
-
 // Byte offsets of red, green and blue in one 4-byte pixel of the format.
 bool channel_offsets(spa_video_format format, int& r, int& g, int& b) {
   switch (format) {
@@ -124,15 +117,7 @@ void on_param_changed(void* data, uint32_t id, const spa_pod* param) {
   std::uint8_t storage[1024];
   spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof storage);
   const spa_pod* params[2];
-  // Pictures in ordinary memory, which this process can read.
-  params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-      &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
-      SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
-  params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-      &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
-      SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size,
-      SPA_POD_CHOICE_RANGE_Int(cursor_meta_size(64, 64), cursor_meta_size(1, 1),
-                               cursor_meta_size(1024, 1024))));
+  tavori::portal::screen_cast_buffer_params(builder, params);
   pw_stream_update_params(reader->stream, params, 2);
 }
 
