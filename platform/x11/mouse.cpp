@@ -8,7 +8,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -86,11 +85,7 @@ class Mouse final : public tavori::Mouse {
   void click_at(ScreenPos target) override {
     const std::unique_lock lock = begin_operation();
     const std::vector<MonitorRect> monitors = watch_.monitors();
-    if (latch_.watching() && watch_.needs_reading()) {
-      const std::uint64_t mark = watch_.movement_mark();
-      latch_.observe(read_pointer(), monitors);
-      watch_.reading_taken(mark);
-    }
+    watch_.settle_unread_movement([this] { return read_pointer(); });
     latch_.admit_click(target, monitors);
     const unsigned button = primary_button();
     ErrorTrap trap(display_.get());

@@ -110,8 +110,14 @@ bool PointerWatch::needs_reading() const {
   return !xinput_opcode_ || movements_ != read_up_to_;
 }
 
-std::uint64_t PointerWatch::movement_mark() const {
-  return movements_;
+void PointerWatch::settle_unread_movement(const std::function<ScreenPos()>& read) {
+  if (!latch_.watching() || !needs_reading()) {
+    return;
+  }
+  const std::uint64_t mark = movements_;
+  const CornerLatch::ReadingStart start = latch_.reading_starts();
+  latch_.observe(read(), monitors(), start);
+  reading_taken(mark);
 }
 
 void PointerWatch::reading_taken(std::uint64_t mark) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -41,16 +42,16 @@ class PointerWatch {
   // The program's own motion to `target` is about to go out.
   void expect_own_motion(ScreenPos target);
 
-  // Whether the pointer may have moved by another hand since the latch last
-  // heard where it is. A reading taken after movement_mark() settles
-  // everything seen before it: reading_taken(mark).
-  bool needs_reading() const;
-  std::uint64_t movement_mark() const;
-  void reading_taken(std::uint64_t mark);
+  // Before a click: when the pointer may have moved by another hand since
+  // the latch last heard where it is, tells the latch where `read` finds it
+  // now (a reading on the caller's own connection, one round trip).
+  void settle_unread_movement(const std::function<ScreenPos()>& read);
 
   std::vector<MonitorRect> monitors() const;
 
  private:
+  bool needs_reading() const;
+  void reading_taken(std::uint64_t mark);
   void listen();
   void apply_wanted_selection();
   void handle_pending_events();

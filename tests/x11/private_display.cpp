@@ -6,6 +6,7 @@
 
 #include <X11/extensions/XTest.h>
 
+#include "platform/x11/pointer_query.h"
 #include "tests/support/child_process.h"
 
 namespace tavori::x11::testing {
@@ -46,16 +47,7 @@ void PrivateDisplay::user_moves_pointer_to(ScreenPos where) {
 }
 
 ScreenPos PrivateDisplay::pointer() {
-  Window root = 0;
-  Window child = 0;
-  int x = 0;
-  int y = 0;
-  int window_x = 0;
-  int window_y = 0;
-  unsigned modifiers = 0;
-  XQueryPointer(connection_, DefaultRootWindow(connection_), &root, &child, &x, &y, &window_x,
-                &window_y, &modifiers);
-  return {x, y};
+  return query_pointer(connection_);
 }
 
 }  // namespace tavori::x11::testing
