@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "app/run_shared.h"
 #include "app/tavori_app.h"
@@ -110,15 +112,18 @@ void TavoriApp::test_once() {
     return;
   }
   shared_->mouse->watch_corners();
+  std::optional<std::string> failure;
   try {
     _do_one_round(*shared_);
   } catch (const std::exception& error) {
-    shared_->mouse->stop_watching_corners();
-    root.show_message(MessageKind::error, "错误", error.what());
-    return;
+    failure = error.what();
   }
   shared_->mouse->stop_watching_corners();
-  root.show_message(MessageKind::info, "测试完成", "已完成一次：删除→确认");
+  if (failure) {
+    root.show_message(MessageKind::error, "错误", *failure);
+  } else {
+    root.show_message(MessageKind::info, "测试完成", "已完成一次：删除→确认");
+  }
 }
 
 }  // namespace tavori

@@ -47,9 +47,8 @@ int main(int argc, char** argv) {
       case InstanceClaim::other_brought_forward:
         // Someone who started this from a terminal learns why no window came.
         note_on_stderr(
-            "Tavori 已在运行，已将它的窗口调到前面。/ Tavori is already running; its window has "
-            "been "
-            "brought to the front.");
+            "Tavori 已在运行，已将它的窗口调到前面。/ "
+            "Tavori is already running; its window has been brought to the front.");
         end_process(EXIT_SUCCESS);
       case InstanceClaim::other_not_answering:
         report_before_exit(

@@ -21,15 +21,22 @@ void State::grant(QString session_handle, std::vector<CastStream> streams,
 }
 
 void State::observe_pointer(ScreenPos in_stream) {
-  std::optional<MonitorRect> first;
+  std::optional<ScreenPos> pointer;
   {
     const std::lock_guard lock(mutex_);
     if (streams_.empty()) {
       return;
     }
-    first = streams_.front().area;
+    pointer = on_desktop(in_stream);
   }
-  observe_on_desktop({first->x + in_stream.x, first->y + in_stream.y});
+  observe_on_desktop(*pointer);
+}
+
+// The cursor's metadata comes in the pixels of the stream it is read from,
+// the first one.
+ScreenPos State::on_desktop(ScreenPos in_stream) const {
+  const MonitorRect& area = streams_.front().area;
+  return {area.x + in_stream.x, area.y + in_stream.y};
 }
 
 // The cast shows a frame some time after the pointer moved: one that comes
@@ -78,8 +85,7 @@ std::optional<ScreenPos> State::pointer() const {
   if (!local) {
     return std::nullopt;
   }
-  const MonitorRect& area = streams_.front().area;
-  return ScreenPos{area.x + local->x, area.y + local->y};
+  return on_desktop(*local);
 }
 
 bool State::casts_pointer() const {

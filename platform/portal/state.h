@@ -58,6 +58,7 @@ class State {
 
  private:
   void observe_pointer(ScreenPos in_stream);
+  ScreenPos on_desktop(ScreenPos in_stream) const;  // with mutex_ held and a stream
 
   CornerLatch latch_;  // first: the cursor stream's thread feeds it until the stream is gone
   mutable std::mutex mutex_;
