@@ -104,7 +104,8 @@ void TavoriApp::_build_ui() {
       "提示：\n"
       "• 将光标移动到目标按钮上，按 F6/F7 记录坐标。\n"
       "• F8 开始，F9 停止；将鼠标移到屏幕角落可急停。\n"
-      "• 若热键失效，请以管理员身份运行。",
+      "• " +
+          toolkit_.hotkey_remedy(),
       Margins::symmetric(12, 6));
   hint.stretch = true;
   hint.colour = "#666666";

@@ -69,6 +69,9 @@ class Toolkit {
   virtual void after(std::chrono::milliseconds delay, std::function<void()> call) = 0;
   // Runs until the window is destroyed.
   virtual void run() = 0;
+  // What the window's hint tells the user to try when the hotkeys do not
+  // respond, one sentence: what helps differs from one system to the next.
+  virtual std::string hotkey_remedy() const = 0;
   // Makes this copy the one Tavori of the desktop session, so that only one
   // acts on the hotkeys. When another copy already is, asks it to answer and
   // brings its window to the front: this copy must then end without a key hook.

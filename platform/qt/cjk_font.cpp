@@ -14,7 +14,9 @@ void use_simplified_chinese_font() {
   static const char* const candidates[] = {"WenQuanYi Micro Hei", "Noto Sans CJK SC",
                                            "Source Han Sans SC", "WenQuanYi Zen Hei"};
   QFont font = QApplication::font();
-  font.setPointSize(9);
+  if (font.pointSize() <= 0) {
+    font.setPointSize(9);  // a desktop that sizes its font in pixels: Windows' message font size
+  }
   const QStringList installed = QFontDatabase::families();
   for (const char* family : candidates) {
     if (installed.contains(QLatin1String(family))) {

@@ -13,6 +13,7 @@
 #include "platform/qt/text.h"
 #include "platform/qt/text_label.h"
 #include "platform/shared/callback_guard.h"
+#include "platform/shared/spacing_fit.h"
 
 namespace tavori::qt {
 
@@ -41,8 +42,7 @@ RootWidget::RootWidget() {
   auto* content = new QVBoxLayout(this);
   content->setContentsMargins(0, 0, 0, 0);
   content->setSpacing(0);
-  // The window's size is the program's to set; content that needs more is
-  // cut off at the bottom rather than growing the window.
+  // The window's size is the program's to set (MainWindow::fit_content).
   content->setSizeConstraint(QLayout::SetNoConstraint);
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -110,9 +110,10 @@ void MainWindow::set_fixed_size(int width, int height) {
   if (!root_) {
     return;
   }
+  asked_size_ = QSize(width, height);
   const bool shown = root_->isVisible();
   root_->setWindowFlags(fixed_size_window_flags);  // hides a shown window
-  root_->setFixedSize(width, height);              // minimum = maximum: no resizing
+  fit_content();
   root_->setVisible(shown);
 }
 
@@ -126,6 +127,12 @@ void MainWindow::build(const LayoutNode& content) {
   if (!root_) {
     return;
   }
+  content_ = content;
+  shown_percent_ = 0;  // new widgets even where the spacing stays
+  fit_content();
+}
+
+QSize MainWindow::show_content(const LayoutNode& content) {
   QWidget* rendered = render_layout(content);
   QLayout* layout = root_->layout();
   while (QLayoutItem* previous = layout->takeAt(0)) {
@@ -133,6 +140,33 @@ void MainWindow::build(const LayoutNode& content) {
     delete previous;
   }
   layout->addWidget(rendered);
+  rendered->ensurePolished();  // in the window's font and style before it is measured
+  return rendered->sizeHint();
+}
+
+void MainWindow::fit_content() {
+  if (!root_) {
+    return;
+  }
+  QSize size = asked_size_;
+  if (content_) {
+    // Widgets are built again only for another spacing, so the ones shown
+    // stay when the window is asked for a size they already fit.
+    const auto show_at = [this](int percent) {
+      if (percent != shown_percent_) {
+        shown_needs_ = show_content(with_vertical_spacing(*content_, percent));
+        shown_percent_ = percent;
+      }
+      return shown_needs_;
+    };
+    const int available = asked_size_.isEmpty() ? QWIDGETSIZE_MAX : asked_size_.height();
+    const int percent =
+        spacing_that_fits(available, [&](int tried) { return show_at(tried).height(); });
+    size = size.expandedTo(show_at(percent));
+  }
+  if (!asked_size_.isEmpty()) {
+    root_->setFixedSize(size);  // minimum = maximum: no resizing
+  }
 }
 
 void MainWindow::repaint_now() {

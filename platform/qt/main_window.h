@@ -2,9 +2,11 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/qt/event_loop.h"
 #include "platform/toolkit.h"
@@ -39,6 +41,10 @@ class RootWidget final : public QWidget, public QAbstractNativeEventFilter {
   WId lost_window_ = 0;
 };
 
+// The size the program asks for is kept as long as the content fits it, its
+// vertical spacing tightened if need be; a desktop font too large for it
+// grows the window to what the content needs, as a window that cuts off its
+// own text would hide what the user must read.
 class MainWindow final : public Window {
  public:
   explicit MainWindow(std::shared_ptr<EventLoop> loop);
@@ -53,9 +59,19 @@ class MainWindow final : public Window {
   void destroy() override;
 
  private:
+  // Builds the content at the spacing that fits the size asked for and gives
+  // the window that size or, where the content needs more, the content's.
+  void fit_content();
+  // Replaces the window's widgets with those of `content`; returns the room they ask for.
+  QSize show_content(const LayoutNode& content);
+
   // Null once the toolkit, which deletes every window it made, is gone.
   QPointer<RootWidget> root_;
   std::shared_ptr<EventLoop> loop_;
+  QSize asked_size_;                   // empty until set_fixed_size()
+  std::optional<LayoutNode> content_;  // as built, at its full spacing
+  int shown_percent_ = 0;              // the spacing of the widgets shown, 0 before any
+  QSize shown_needs_;                  // the room they ask for
 };
 
 }  // namespace tavori::qt

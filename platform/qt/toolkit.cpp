@@ -55,6 +55,15 @@ void Toolkit::set_theme(Theme theme) {
   apply_theme(theme);
 }
 
+// Running as root does nothing for the hotkeys here. On X11 they work in every
+// window; what stands in their way is said on the status line (no X input
+// extension, XWayland where only X11 windows pass keys on, keys the desktop
+// assigned in their place), and on a Wayland desktop they are the desktop's
+// global shortcuts, which it binds only once the user allows them.
+std::string Toolkit::hotkey_remedy() const {
+  return "若热键失效，请查看状态栏；Wayland 桌面询问时请允许添加快捷键。";
+}
+
 std::shared_ptr<Poster> Toolkit::poster() {
   return poster_;
 }

@@ -24,6 +24,7 @@ class Toolkit final : public tavori::Toolkit {
   // The toolkit serves one run; posting ends with it.
   void run() override;
   InstanceClaim take_single_instance() override;
+  std::string hotkey_remedy() const override;
   void on_desktop_note(std::function<void(const std::string&)> show) override;
 
  private:

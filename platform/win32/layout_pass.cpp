@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/shared/spacing_fit.h"
+
 namespace tavori::win32 {
 namespace {
 
@@ -17,10 +19,13 @@ class Arranger {
     return std::move(boxes_);
   }
 
+  Size room_for(const LayoutNode& root) const { return outer(root); }
+
  private:
   Margins scaled(const Margins& margins) const {
-    return {rules_.scale(margins.left), rules_.scale(margins.top), rules_.scale(margins.right),
-            rules_.scale(margins.bottom)};
+    const int percent = rules_.vertical_spacing_percent;
+    return {rules_.scale(margins.left), tightened(rules_.scale(margins.top), percent),
+            rules_.scale(margins.right), tightened(rules_.scale(margins.bottom), percent)};
   }
 
   // Natural size plus margins: the room a node asks of its parent.
@@ -179,6 +184,10 @@ class Arranger {
 
 std::vector<Box> arrange(const LayoutNode& root, Box area, const LayoutRules& rules) {
   return Arranger(rules).run(root, area);
+}
+
+Size natural_size(const LayoutNode& root, const LayoutRules& rules) {
+  return Arranger(rules).room_for(root);
 }
 
 }  // namespace tavori::win32

@@ -37,6 +37,9 @@ struct LayoutRules {
   // Margins in the description are pixels at 96 DPI; this gives device pixels.
   std::function<int(int)> scale = [](int pixels) { return pixels; };
   GroupInsets group_box;
+  // Share of the description's vertical margins that is kept (see
+  // platform/shared/spacing_fit.h); horizontal margins always stay whole.
+  int vertical_spacing_percent = 100;
 };
 
 // Places every node of `root` the way a packer would: a stack and a group box
@@ -47,5 +50,9 @@ struct LayoutRules {
 // box excludes its margins. Returns the boxes in pre-order, the root first,
 // the order in which the window creates its controls.
 std::vector<Box> arrange(const LayoutNode& root, Box area, const LayoutRules& rules);
+
+// The room `root` needs with its margins: the smallest area in which
+// arrange() gives every node at least its natural size.
+Size natural_size(const LayoutNode& root, const LayoutRules& rules);
 
 }  // namespace tavori::win32

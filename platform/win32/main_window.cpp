@@ -152,21 +152,21 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
 void MainWindow::use_dpi(UINT dpi) {
   dpi_ = dpi;
   auto font = std::make_unique<MessageFont>(dpi);
-  fit_frame_to_client();
-  if (content_) {
-    content_->arrange(*font, dpi_, client_box());
-  }
+  lay_out(*font);
   font_ = std::move(font);  // the old font is deleted once no control uses it
 }
 
-void MainWindow::fit_frame_to_client() {
-  if (client_at_96_.cx <= 0 || client_at_96_.cy <= 0) {
-    return;
+void MainWindow::lay_out(const MessageFont& font) {
+  if (client_at_96_.cx > 0 && client_at_96_.cy > 0) {
+    const Size wanted{scale_to_dpi(client_at_96_.cx, dpi_), scale_to_dpi(client_at_96_.cy, dpi_)};
+    const Size client = content_ ? content_->fit(font, dpi_, wanted) : wanted;
+    const RECT frame = window_rect_for_client({client.width, client.height}, style, 0, dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  const SIZE client{scale_to_dpi(client_at_96_.cx, dpi_), scale_to_dpi(client_at_96_.cy, dpi_)};
-  const RECT frame = window_rect_for_client(client, style, 0, dpi_);
-  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (content_) {
+    content_->arrange(font, dpi_, client_box());
+  }
 }
 
 Box MainWindow::client_box() const {
@@ -181,10 +181,7 @@ void MainWindow::set_title(const std::string& title) {
 
 void MainWindow::set_fixed_size(int width, int height) {
   client_at_96_ = {width, height};
-  fit_frame_to_client();
-  if (content_) {
-    content_->arrange(*font_, dpi_, client_box());
-  }
+  lay_out(*font_);
 }
 
 void MainWindow::on_close_request(std::function<void()> handler) {
@@ -193,7 +190,7 @@ void MainWindow::on_close_request(std::function<void()> handler) {
 
 void MainWindow::build(const LayoutNode& content) {
   content_ = WindowContent::create(hwnd_, content, {look_.visual_styles});
-  content_->arrange(*font_, dpi_, client_box());
+  lay_out(*font_);
 }
 
 void MainWindow::repaint_now() {

@@ -18,7 +18,11 @@ struct ToolkitLook {
 
 // The program's top-level window: a fixed-size frame (no sizing border, no
 // maximise box) whose client area holds the built content, in the system's
-// message font at the window's DPI. UI thread only.
+// message font at the window's DPI. The size asked for is kept as long as the
+// content fits it (its spacing tightened if need be); a message font too
+// large for it grows the client area to what the content needs, as a window
+// that cuts off its own text would hide what the user must read. UI thread
+// only.
 class MainWindow final : public Window {
  public:
   // `on_destroyed` runs when the native window is gone, however that came about.
@@ -44,7 +48,8 @@ class MainWindow final : public Window {
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   void use_dpi(UINT dpi);
-  void fit_frame_to_client();
+  // Sizes the frame for the content in `font` and places the controls.
+  void lay_out(const MessageFont& font);
   Box client_box() const;
 
   const ToolkitLook& look_;

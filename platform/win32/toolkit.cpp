@@ -66,6 +66,9 @@ class Toolkit final : public tavori::Toolkit {
 
   std::shared_ptr<Poster> poster() override { return poster_; }
 
+  // A program running as administrator passes no keys to ordinary programs.
+  std::string hotkey_remedy() const override { return "若热键失效，请以管理员身份运行。"; }
+
   void after(std::chrono::milliseconds delay, std::function<void()> call) override {
     const UINT_PTR id = next_timer_id_++;
     const auto milliseconds = static_cast<UINT>(std::clamp<std::chrono::milliseconds::rep>(

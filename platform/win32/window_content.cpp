@@ -6,8 +6,9 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "platform/shared/frame_time.h"
 #include "platform/shared/callback_guard.h"
+#include "platform/shared/frame_time.h"
+#include "platform/shared/spacing_fit.h"
 #include "platform/shared/spin_step.h"
 #include "platform/win32/control_metrics.h"
 #include "platform/win32/dpi.h"
@@ -215,18 +216,34 @@ void WindowContent::draw_bound_text(size_t index, const std::string& text) {
   }
 }
 
-void WindowContent::arrange(const MessageFont& font, UINT dpi, Box client) {
-  frame_ = frame_time(screen_refresh_rate(parent_));
-  font_ = &font;
-  dpi_ = dpi;
-  client_ = client;
+LayoutRules WindowContent::rules_for(const MessageFont& font, UINT dpi) const {
   LayoutRules rules;
   rules.measure_leaf = [&font, dpi](const LayoutNode& node) {
     return natural_control_size(node, font, dpi);
   };
   rules.scale = [dpi](int pixels) { return scale_to_dpi(pixels, dpi); };
   rules.group_box = group_box_insets(font, dpi);
-  const std::vector<Box> boxes = tavori::win32::arrange(layout_, client, rules);
+  rules.vertical_spacing_percent = spacing_percent_;
+  return rules;
+}
+
+Size WindowContent::fit(const MessageFont& font, UINT dpi, Size wanted) {
+  LayoutRules rules = rules_for(font, dpi);
+  spacing_percent_ = spacing_that_fits(wanted.height, [&](int percent) {
+    rules.vertical_spacing_percent = percent;
+    return natural_size(layout_, rules).height;
+  });
+  rules.vertical_spacing_percent = spacing_percent_;
+  const Size needed = natural_size(layout_, rules);
+  return {std::max(wanted.width, needed.width), std::max(wanted.height, needed.height)};
+}
+
+void WindowContent::arrange(const MessageFont& font, UINT dpi, Box client) {
+  frame_ = frame_time(screen_refresh_rate(parent_));
+  font_ = &font;
+  dpi_ = dpi;
+  client_ = client;
+  const std::vector<Box> boxes = tavori::win32::arrange(layout_, client, rules_for(font, dpi));
 
   const bool new_font = font.handle() != shown_font_;
   shown_font_ = font.handle();

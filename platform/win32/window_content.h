@@ -28,6 +28,12 @@ class WindowContent : public std::enable_shared_from_this<WindowContent> {
   WindowContent(const WindowContent&) = delete;
   WindowContent& operator=(const WindowContent&) = delete;
 
+  // The client size the content is laid out for: `wanted` when it fits
+  // there, with its vertical spacing tightened as far as that takes, and
+  // otherwise as large as it needs at its tightest. arrange() keeps the
+  // spacing chosen here.
+  Size fit(const MessageFont& font, UINT dpi, Size wanted);
+
   // Sets the font and places every control within the client area.
   void arrange(const MessageFont& font, UINT dpi, Box client);
 
@@ -70,6 +76,7 @@ class WindowContent : public std::enable_shared_from_this<WindowContent> {
   void show_bound_text(size_t index, const std::string& text);
   void draw_bound_text(size_t index, const std::string& text);
   void show_held_text(size_t index);
+  LayoutRules rules_for(const MessageFont& font, UINT dpi) const;
   void step_spin(const Control& control, int steps);
   void arrange_again();
   const Control* control_with_id(int id) const;
@@ -85,6 +92,7 @@ class WindowContent : public std::enable_shared_from_this<WindowContent> {
   const MessageFont* font_ = nullptr;  // owned by the window; set by arrange()
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   Box client_;
+  int spacing_percent_ = 100;   // set by fit()
   HFONT shown_font_ = nullptr;  // the font the controls have
   std::vector<Box> placed_;     // where the controls are, in pre-order
 };

@@ -57,7 +57,7 @@ TEST_F(WindowTest, StackHoldsTheFiveItemsWithTheirPlacement) {
             "提示：\n"
             "• 将光标移动到目标按钮上，按 F6/F7 记录坐标。\n"
             "• F8 开始，F9 停止；将鼠标移到屏幕角落可急停。\n"
-            "• 若热键失效，请以管理员身份运行。");
+            "• 若热键失效，请检查测试桌面。");  // the desktop's own advice
   EXPECT_TRUE(hint.stretch);
   EXPECT_EQ(hint.margins, Margins::symmetric(12, 6));
   EXPECT_EQ(hint.colour, "#666666");

@@ -87,6 +87,7 @@ class FakeToolkit final : public Toolkit {
   void run() override;
   // Core tests run one app per toolkit; no other copy to defer to.
   InstanceClaim take_single_instance() override { return InstanceClaim::this_copy; }
+  std::string hotkey_remedy() const override { return remedy; }
   void on_desktop_note(std::function<void(const std::string&)> show) override {
     desktop_note = std::move(show);
   }
@@ -103,6 +104,8 @@ class FakeToolkit final : public Toolkit {
   std::chrono::milliseconds now() const { return now_; }
 
   std::optional<Theme> theme;
+  // The hint's last line, as this fake desktop would advise it.
+  std::string remedy = "若热键失效，请检查测试桌面。";
   // What the program gave for the backend's notes; tests call it as the UI thread.
   std::function<void(const std::string&)> desktop_note;
 

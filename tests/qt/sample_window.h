@@ -24,7 +24,7 @@ inline constexpr const char* sample_hint =
     "提示：\n"
     "• 将光标移动到目标按钮上，按 F6/F7 记录坐标。\n"
     "• F8 开始，F9 停止；将鼠标移到屏幕角落可急停。\n"
-    "• 若热键失效，请以管理员身份运行。";
+    "• 若热键失效，请查看状态栏；Wayland 桌面询问时请允许添加快捷键。";
 
 // The settings' grid rows are listed from the last to the first, so the rows
 // come out right only when placed by their grid position.

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <algorithm>
+#include <array>
 
 #include "app/settings.h"
 #include "app/tavori_app.h"
@@ -265,9 +266,10 @@ TEST_P(ProgramShapedWindowTest, EverythingFitsUncutWithACompactChineseFont) {
   EXPECT_LE(geometry_in(*hint, root).bottom() + 1 + 6, 470);
 }
 
-// A stack on its own: leftover height stays below, and when height runs out
-// the last item is cut off while the ones above keep their natural height.
-TEST_F(ToolkitTest, AStackKeepsNaturalHeightsAndCutsOffOnlyAtTheBottom) {
+// A stack on its own: leftover height stays below; a window asked for less
+// height than the stack needs first tightens the spacing, then grows, and
+// never cuts off the last item.
+TEST_F(ToolkitTest, AStackKeepsNaturalHeightsAndIsNeverCutOff) {
   LayoutNode stack;
   for (const char* text : {"第一行", "第二行\n第二行", "第三行\n第三行\n第三行"}) {
     LayoutNode label;
@@ -279,27 +281,42 @@ TEST_F(ToolkitTest, AStackKeepsNaturalHeightsAndCutsOffOnlyAtTheBottom) {
   stack.children[1].stretch = true;
   window->build(stack);
   QWidget& root = root_widget();
-  QLabel* first = label_showing(root, "第一行");
-  QLabel* second = label_showing(root, "第二行\n第二行");
-  QLabel* third = label_showing(root, "第三行\n第三行\n第三行");
-  ASSERT_TRUE(first && second && third);
-  const int h1 = first->sizeHint().height();
-  const int h2 = second->sizeHint().height();
-  const int h3 = third->sizeHint().height();
+  const auto heights = [&root] {
+    std::array<int, 3> found{};
+    int i = 0;
+    for (const char* text : {"第一行", "第二行\n第二行", "第三行\n第三行\n第三行"}) {
+      QLabel* label = label_showing(root, text);
+      found[i++] = label ? label->sizeHint().height() : 0;
+    }
+    return found;
+  };
+  const auto [h1, h2, h3] = heights();
+  const int text = h1 + h2 + h3;
+  const int full = text + 6 * 3;  // 3 px above and below each
 
   struct Case {
+    const char* what;
+    int asked_height;
     int window_height;
-    int third_height;
+    int margin;  // above and below each label
   };
-  const int full = 3 + h1 + 6 + h2 + 6 + h3 + 3;
-  for (const Case& sized : {Case{full + 40, h3}, Case{full - 3 - h3 / 2, h3 - h3 / 2}}) {
-    SCOPED_TRACE(sized.window_height);
-    window->set_fixed_size(300, sized.window_height);
+  for (const Case& sized : {Case{"room to spare", full + 40, full + 40, 3},
+                            Case{"a little short", full - 4, full - 4, 2},
+                            Case{"far too short", full / 2, text + 6 * 1, 1}}) {
+    SCOPED_TRACE(sized.what);
+    window->set_fixed_size(300, sized.asked_height);
     show_window();
-    EXPECT_EQ(geometry_in(*first, root), QRect(5, 3, first->sizeHint().width(), h1));
-    EXPECT_EQ(geometry_in(*second, root), QRect(5, 3 + h1 + 6, 300 - 10, h2));
+    EXPECT_EQ(root.height(), sized.window_height);
+    QLabel* first = label_showing(root, "第一行");
+    QLabel* second = label_showing(root, "第二行\n第二行");
+    QLabel* third = label_showing(root, "第三行\n第三行\n第三行");
+    ASSERT_TRUE(first && second && third);
+    const int m = sized.margin;
+    EXPECT_EQ(geometry_in(*first, root), QRect(5, m, first->sizeHint().width(), h1));
+    EXPECT_EQ(geometry_in(*second, root), QRect(5, m + h1 + 2 * m, 300 - 10, h2));
     EXPECT_EQ(geometry_in(*third, root),
-              QRect(5, 3 + h1 + 6 + h2 + 6, third->sizeHint().width(), sized.third_height));
+              QRect(5, m + h1 + 2 * m + h2 + 2 * m, third->sizeHint().width(), h3));
+    EXPECT_LE(geometry_in(*third, root).bottom() + 1, root.height());
   }
 }
 
