@@ -109,5 +109,31 @@ TEST(LayoutPass, MarginsAreScaledForTheDisplay) {
   EXPECT_EQ(boxes[1], (Box{15, 12, 10, 20}));
 }
 
+// The room a layout needs, and how it shrinks when the window asks the
+// vertical spacing to give way: the margins above and below, not those at the
+// sides and not the controls.
+TEST(LayoutPass, TightenedSpacingShrinksOnlyVerticalMarginsOfTheRoomNeeded) {
+  LayoutNode stretched = leaf(NodeKind::label, "abc", Margins::symmetric(10, 8));
+  stretched.stretch = true;
+  const LayoutNode root =
+      container(NodeKind::stack, {stretched, leaf(NodeKind::label, "abcd", {12, 2, 12, 0})});
+  struct Case {
+    int percent;
+    Size needed;
+    Box second;
+  };
+  for (const Case& spacing : {Case{100, {12 + 40 + 12, 8 + 20 + 8 + 2 + 20}, {12, 38, 40, 20}},
+                              Case{50, {12 + 40 + 12, 4 + 20 + 4 + 1 + 20}, {12, 29, 40, 20}}}) {
+    SCOPED_TRACE(spacing.percent);
+    LayoutRules rules = rules_for_test();
+    rules.vertical_spacing_percent = spacing.percent;
+    EXPECT_EQ(natural_size(root, rules), spacing.needed);
+    const std::vector<Box> boxes = arrange(root, {0, 0, 520, 470}, rules);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1], (Box{10, 8 * spacing.percent / 100, 500, 20}));
+    EXPECT_EQ(boxes[2], spacing.second);
+  }
+}
+
 }  // namespace
 }  // namespace tavori::win32::testing
