@@ -30,8 +30,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAVORI_PUBLISHER_URL}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Qt 6 Widgets and the X libraries come from dpkg-shlibdeps. The window's Chinese
-# texts need a CJK font; its layout is measured to fit 520x470 with WenQuanYi
-# Micro Hei, so that one comes first.
+# texts need a CJK font; at 9 points its content fits 520x470 with WenQuanYi
+# Micro Hei, so that one comes first (taller faces and larger desktop fonts
+# make the window grow to its content).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
 # The window of a Wayland session's portal backend is a native Wayland one;
