@@ -71,6 +71,11 @@ package_packages=(
 # Windows cross compiler with Wine, what checks the packages (lintian,
 # desktop-file-validate, unzip), debootstrap for the clean root the run
 # command and the .deb are tried on, and ccache for the builds of a later run.
+# fonts-noto-cjk, already among run_packages, is also what the font-fit tests
+# measure the window with: GNOME's and Plasma's Chinese face on Debian, and
+# under Wine the stand-in for Windows' 9-point message font (Microsoft YaHei
+# UI, Segoe UI), a Chinese sans-serif of the same glyph size whose lines are a
+# pixel taller, so a window that holds it holds theirs.
 test_packages=(
   "${run_packages[@]}"
   googletest libxdamage-dev xtrace clang ccache
