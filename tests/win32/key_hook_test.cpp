@@ -85,9 +85,12 @@ class WindowsKeyHook : public ::testing::Test {
   std::shared_ptr<tavori::KeyHook> hook_;
 };
 
-// Windows waits for a low-level hook before the key goes on and drops a hook
-// that keeps it waiting; Wine waits too (two seconds), so a hook that waited
-// for on_press would hold the typed letter back at least that long.
+// Windows waits for a low-level hook before the key goes on, up to
+// LowLevelHooksTimeout, and drops a hook that keeps it waiting. Wine waits far
+// less and drops nothing: a hook made to sleep three seconds on F6 still
+// passes this test there. Under Wine it shows that keys typed while on_press
+// is busy go on to the focused window, and reach the program later, none lost
+// and in order.
 TEST_F(WindowsKeyHook, KeysGoOnAtOnceWhileTheProgramIsStillBusyWithAnEarlierOne) {
   const std::unique_ptr<contract::FocusedWindow> focused = environment_->open_focused_window();
   if (!focused) {
