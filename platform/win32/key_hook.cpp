@@ -1,21 +1,28 @@
-#include <windows.h>
+#include "platform/win32/key_hook.h"
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
-#include "platform/key_hook.h"
-#include "platform/shared/callback_guard.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/key_delivery.h"
 
 namespace tavori {
 namespace win32 {
 namespace {
 
+// The hook thread's own messages, besides WM_TIMER and WM_QUIT.
+constexpr UINT remove_unnoticed_message = WM_APP + 1;
+
 // A low-level hook is called on the thread that installed it, so the hook
-// thread's callback lives here rather than in a global.
-thread_local const std::function<void(Key)>* hook_thread_on_press = nullptr;
+// thread's delivery target lives here rather than in a global. Written before
+// the hook goes in, read only inside the hook procedure.
+thread_local DWORD hook_thread_delivery = 0;
+
+// The process's hook thread, for remove_hook_unnoticed().
+std::atomic<DWORD> running_hook_thread{0};
 
 Key key_of(DWORD virtual_key) {
   switch (virtual_key) {
@@ -32,100 +39,219 @@ Key key_of(DWORD virtual_key) {
   }
 }
 
-// Sees every key on the desktop: compares, hands on the result and lets the
-// key go on at once. Nothing of the key is kept.
+// Sees every key on the desktop: compares, posts the result and lets the key
+// go on at once. It takes no lock and waits for nothing, so it answers well
+// within LowLevelHooksTimeout, past which Windows drops a hook for good.
+// Nothing of the key is kept.
 LRESULT CALLBACK keyboard_procedure(int code, WPARAM message, LPARAM event) {
   if (code == HC_ACTION && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) &&
-      hook_thread_on_press != nullptr) {
-    const Key key = key_of(reinterpret_cast<const KBDLLHOOKSTRUCT*>(event)->vkCode);
-    const std::function<void(Key)>& on_press = *hook_thread_on_press;
-    run_guarded([&on_press, key] { on_press(key); });
+      hook_thread_delivery != 0) {
+    hand_on(hook_thread_delivery, key_of(reinterpret_cast<const KBDLLHOOKSTRUCT*>(event)->vkCode));
   }
   return CallNextHookEx(nullptr, code, message, event);
 }
 
-void run_hook_thread(std::function<void(Key)> on_press, std::promise<DWORD> started) {
+std::string windows_error_text(DWORD error) {
+  return "（Windows 错误 " + std::to_string(error) + "）";
+}
+
+// Keeps the hook in place for as long as the thread runs.
+//
+// Windows drops a low-level hook that once answered too slowly, without a
+// word to its owner (a busy machine is enough, or a debugger), and offers no
+// way to ask whether a hook is still in place. So the thread does not ask: on
+// a timer it installs a fresh hook and only then takes out the old one, which
+// fails harmlessly when Windows already took it. Hotkeys lost that way come
+// back within one period; the swap itself loses no key, since the hook is
+// called only while this thread waits for messages, never between the two
+// calls. Two system calls a second cost nothing a user could notice.
+class HookKeeper {
+ public:
+  HookKeeper(const KeyHookSettings& settings, HHOOK first)
+      : settings_(settings), hook_(first), renewal_timer_(start_timer()) {}
+  ~HookKeeper() {
+    KillTimer(nullptr, renewal_timer_);
+    UnhookWindowsHookEx(hook_);
+  }
+  HookKeeper(const HookKeeper&) = delete;
+  HookKeeper& operator=(const HookKeeper&) = delete;
+
+  // Handles the thread's messages until WM_QUIT.
+  void run() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (message.message == WM_TIMER && message.hwnd == nullptr &&
+          message.wParam == renewal_timer_) {
+        renew();
+      } else if (message.message == remove_unnoticed_message) {
+        remove_unnoticed(reinterpret_cast<HANDLE>(message.lParam));
+      }
+    }
+  }
+
+ private:
+  UINT_PTR start_timer() const {
+    return SetTimer(nullptr, 0, static_cast<UINT>(settings_.renewal_period.count()), nullptr);
+  }
+
+  void renew() {
+    const HHOOK fresh = settings_.install(&keyboard_procedure);
+    if (fresh == nullptr) {
+      // The old hook may still be in place; keep it and try again next time.
+      const DWORD error = GetLastError();
+      if (!lost_) {
+        lost_ = true;
+        tell("注意：无法重新安装全局热键" + windows_error_text(error) +
+             "，F6–F9 可能已失效；请用窗口中的按钮，或把鼠标移到屏幕角落急停。");
+      }
+      return;
+    }
+    UnhookWindowsHookEx(hook_);
+    hook_ = fresh;
+    if (lost_) {
+      lost_ = false;
+      tell("全局热键已恢复。");
+    }
+  }
+
+  void remove_unnoticed(HANDLE done) {
+    UnhookWindowsHookEx(hook_);  // hook_ stays: the thread must not know
+    KillTimer(nullptr, renewal_timer_);
+    renewal_timer_ = start_timer();
+    SetEvent(done);
+  }
+
+  void tell(const std::string& note) const {
+    if (settings_.tell) {
+      try {
+        settings_.tell(note);
+      } catch (...) {
+        // The hotkeys matter more than the note.
+      }
+    }
+  }
+
+  const KeyHookSettings& settings_;
+  HHOOK hook_;
+  UINT_PTR renewal_timer_;
+  bool lost_ = false;
+};
+
+void run_hook_thread(KeyHookSettings settings, DWORD delivery_thread, std::promise<DWORD> started) {
   MSG message;
   PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the thread's queue
-  hook_thread_on_press = &on_press;
-  const HHOOK hook =
-      SetWindowsHookExW(WH_KEYBOARD_LL, &keyboard_procedure, GetModuleHandleW(nullptr), 0);
+  hook_thread_delivery = delivery_thread;
+  const HHOOK hook = settings.install(&keyboard_procedure);
   if (hook == nullptr) {
-    const DWORD error = GetLastError();
     started.set_exception(std::make_exception_ptr(
-        std::runtime_error("无法安装全局热键（Windows 错误 " + std::to_string(error) + "）")));
+        std::runtime_error("无法安装全局热键" + windows_error_text(GetLastError()))));
     return;
   }
+  HookKeeper keeper(settings, hook);
+  running_hook_thread.store(GetCurrentThreadId());
   started.set_value(GetCurrentThreadId());
-  // Windows calls the hook from inside this loop.
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    DispatchMessageW(&message);
-  }
-  UnhookWindowsHookEx(hook);
-  hook_thread_on_press = nullptr;
+  keeper.run();
+  DWORD self = GetCurrentThreadId();
+  running_hook_thread.compare_exchange_strong(self, 0);
 }
 
 // WH_KEYBOARD_LL on a thread of its own with its own message loop, so that
-// keys reach the program while the UI thread is busy (a test round, a dialog).
+// keys reach the program while the UI thread is busy (a test round, a
+// dialog), and a second thread that delivers them, so that whatever on_press
+// waits for never holds up the hook.
 class KeyHook final : public tavori::KeyHook {
  public:
+  explicit KeyHook(KeyHookSettings settings) : settings_(std::move(settings)) {}
+
   ~KeyHook() override {
     try {
       stop();
     } catch (...) {
-      // Leaving anyway; the thread ends with the process.
+      // Leaving anyway; the threads end with the process.
     }
   }
 
   void start(std::function<void(Key)> on_press) override {
     const std::lock_guard lock(mutex_);
-    if (thread_.joinable()) {
+    if (hook_thread_.joinable()) {
       throw std::runtime_error("全局热键已在监听");
     }
+    auto delivery = std::make_unique<KeyDelivery>(std::move(on_press));
     std::promise<DWORD> started;
     std::future<DWORD> thread_id = started.get_future();
-    std::thread thread(&run_hook_thread, std::move(on_press), std::move(started));
+    std::thread thread(&run_hook_thread, settings_, delivery->thread_id(), std::move(started));
     try {
-      thread_id_ = thread_id.get();
+      hook_thread_id_ = thread_id.get();
     } catch (...) {
       thread.join();
       throw;
     }
-    thread_ = std::move(thread);
+    hook_thread_ = std::move(thread);
+    delivery_ = std::move(delivery);
   }
 
+  // The hook thread ends first, so no key is handed on to a delivery that
+  // has stopped; it never waits for the delivery thread, so a stop from
+  // inside on_press cannot deadlock.
   void stop() override {
-    std::thread thread;
+    std::thread hook_thread;
+    std::unique_ptr<KeyDelivery> delivery;
     {
       const std::lock_guard lock(mutex_);
-      if (!thread_.joinable()) {
+      if (!hook_thread_.joinable()) {
         return;
       }
-      if (!PostThreadMessageW(thread_id_, WM_QUIT, 0, 0)) {
-        throw std::runtime_error("无法停止全局热键（Windows 错误 " +
-                                 std::to_string(GetLastError()) + "）");
+      if (!PostThreadMessageW(hook_thread_id_, WM_QUIT, 0, 0)) {
+        throw std::runtime_error("无法停止全局热键" + windows_error_text(GetLastError()));
       }
-      thread = std::move(thread_);
+      hook_thread = std::move(hook_thread_);
+      delivery = std::move(delivery_);
     }
-    if (thread.get_id() == std::this_thread::get_id()) {
-      thread.detach();  // asked from a key callback: the loop ends after it returns
-    } else {
-      thread.join();
-    }
+    hook_thread.join();
+    delivery->stop();
   }
 
  private:
+  const KeyHookSettings settings_;
   std::mutex mutex_;
-  std::thread thread_;
-  DWORD thread_id_ = 0;
+  std::thread hook_thread_;
+  DWORD hook_thread_id_ = 0;
+  std::unique_ptr<KeyDelivery> delivery_;
 };
 
 }  // namespace
+
+HHOOK install_low_level_keyboard_hook(HOOKPROC procedure) {
+  return SetWindowsHookExW(WH_KEYBOARD_LL, procedure, GetModuleHandleW(nullptr), 0);
+}
+
+std::shared_ptr<tavori::KeyHook> make_key_hook(KeyHookSettings settings) {
+  adopt_per_monitor_dpi_awareness();
+  return std::make_shared<KeyHook>(std::move(settings));
+}
+
+bool remove_hook_unnoticed() {
+  const DWORD hook_thread = running_hook_thread.load();
+  if (hook_thread == 0) {
+    return false;
+  }
+  const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (done == nullptr) {
+    return false;
+  }
+  const bool removed = PostThreadMessageW(hook_thread, remove_unnoticed_message, 0,
+                                          reinterpret_cast<LPARAM>(done)) &&
+                       WaitForSingleObject(done, 5000) == WAIT_OBJECT_0;
+  if (removed) {
+    CloseHandle(done);
+  }  // else the thread may still set it: left open rather than reused under it
+  return removed;
+}
+
 }  // namespace win32
 
 std::shared_ptr<tavori::KeyHook> make_key_hook() {
-  win32::adopt_per_monitor_dpi_awareness();
-  return std::make_shared<win32::KeyHook>();
+  return win32::make_key_hook(win32::KeyHookSettings{});
 }
 
 }  // namespace tavori

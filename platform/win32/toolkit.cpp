@@ -12,6 +12,7 @@
 #include "platform/win32/main_window.h"
 #include "platform/win32/single_instance.h"
 #include "platform/win32/system_error.h"
+#include "platform/win32/toolkit.h"
 #include "platform/win32/ui_poster.h"
 
 namespace tavori {
@@ -25,7 +26,7 @@ constexpr const wchar_t* message_window_class = L"TavoriToolkitMessages";
 // window exists and whatever dialog is running the loop at the time.
 class Toolkit final : public tavori::Toolkit {
  public:
-  Toolkit() {
+  explicit Toolkit(std::shared_ptr<DesktopNotes> notes) : notes_(std::move(notes)) {
     static std::once_flag registered;
     std::call_once(registered, [] {
       WNDCLASSEXW window_class{};
@@ -41,6 +42,7 @@ class Toolkit final : public tavori::Toolkit {
       throw_last_error("无法连接到 Windows 桌面");
     }
     poster_ = std::make_shared<UiPoster>(messages_);
+    notes_->deliver_through(poster_);
   }
 
   ~Toolkit() override {
@@ -77,6 +79,10 @@ class Toolkit final : public tavori::Toolkit {
       throw_last_error("无法设置定时器");
     }
     timers_.emplace(id, std::move(call));
+  }
+
+  void on_desktop_note(std::function<void(const std::string&)> show) override {
+    notes_->show_with(std::move(show));
   }
 
   InstanceClaim take_single_instance() override {
@@ -171,6 +177,7 @@ class Toolkit final : public tavori::Toolkit {
     bool alive;
   };
 
+  std::shared_ptr<DesktopNotes> notes_;
   ToolkitLook look_;
   HWND messages_ = nullptr;
   std::shared_ptr<UiPoster> poster_;
@@ -182,13 +189,18 @@ class Toolkit final : public tavori::Toolkit {
 };
 
 }  // namespace
+
+std::unique_ptr<tavori::Toolkit> make_toolkit(std::shared_ptr<DesktopNotes> notes) {
+  adopt_per_monitor_dpi_awareness();
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
+  InitCommonControlsEx(&controls);
+  return std::make_unique<Toolkit>(std::move(notes));
+}
+
 }  // namespace win32
 
 std::unique_ptr<tavori::Toolkit> make_toolkit(int& /*argc*/, char** /*argv*/) {
-  win32::adopt_per_monitor_dpi_awareness();
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
-  InitCommonControlsEx(&controls);
-  return std::make_unique<win32::Toolkit>();
+  return win32::make_toolkit(std::make_shared<win32::DesktopNotes>());
 }
 
 }  // namespace tavori

@@ -119,10 +119,10 @@ TEST_F(KeyHookContract, TellsF6ToF9ApartWhateverModifiersAreHeldAndAnyOtherKeyIs
   }
 }
 
-TEST_F(KeyHookContract, StopEndsTheThreadAndNothingArrivesAfterItEvenWhenCalledTwice) {
+TEST_F(KeyHookContract, StopEndsItsThreadsAndNothingArrivesAfterItEvenWhenCalledTwice) {
   const std::set<std::string> before = environment_->thread_ids();
   start_recording();
-  EXPECT_EQ(environment_->thread_ids().size(), before.size() + 1) << "one thread of its own";
+  EXPECT_GT(environment_->thread_ids().size(), before.size()) << "threads of its own";
   environment_->type(TypedKey::f6);
   ASSERT_EQ(keys_once(1, 5s).size(), 1u);
 
@@ -162,7 +162,7 @@ TEST_F(KeyHookContract, AStopFromInsideTheCallbackEndsTheHook) {
   ASSERT_EQ(keys_once(1, 5s).size(), 1u);
   environment_->type(TypedKey::f7);
   EXPECT_EQ(keys_once(2, 300ms).size(), 1u);
-  EXPECT_TRUE(threads_return_to(before)) << "the hook thread did not end";
+  EXPECT_TRUE(threads_return_to(before)) << "a thread of the hook did not end";
 }
 
 TEST_F(KeyHookContract, KeysStillReachTheFocusedWindow) {

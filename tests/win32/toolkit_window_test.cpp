@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/shared/layout.h"
+#include "platform/win32/desktop_notes.h"
+#include "platform/win32/toolkit.h"
 #include "tests/win32/support/message_pump.h"
 #include "tests/win32/support/native_window.h"
 #include "tests/win32/support/test_window.h"
@@ -132,6 +134,23 @@ TEST(Toolkit, TheCloseBoxGoesToTheCloseHandler) {
   });
   test.toolkit->run();
   EXPECT_EQ(close_requests, 2);
+}
+
+// The key hook's thread tells of lost hotkeys; the status line is the UI thread's.
+TEST(Toolkit, ANoteToldOnAnotherThreadIsShownOnTheUiThread) {
+  auto notes = std::make_shared<DesktopNotes>();
+  const std::unique_ptr<Toolkit> toolkit = make_toolkit(notes);
+  const std::unique_ptr<Window> window = toolkit->create_window();
+  std::vector<std::pair<std::string, std::thread::id>> shown;
+  toolkit->on_desktop_note(
+      [&](const std::string& note) { shown.emplace_back(note, std::this_thread::get_id()); });
+  std::thread([&] { notes->tell("注意：全局热键已失效。"); }).join();
+  toolkit->after(300ms, [&] { window->destroy(); });
+  toolkit->run();
+
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].first, "注意：全局热键已失效。");
+  EXPECT_EQ(shown[0].second, std::this_thread::get_id());
 }
 
 TEST(Toolkit, TimersFireOnceEachInTheOrderOfTheirDelays) {

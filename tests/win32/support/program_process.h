@@ -20,6 +20,8 @@ class ProgramProcess {
 
   // The program's visible top-level window of that class, once it is there.
   HWND wait_for_window(const wchar_t* class_name, std::chrono::milliseconds timeout) const;
+  // The system's id of the process.
+  DWORD id() const { return process_.dwProcessId; }
   // The exit code, if the program ends in time.
   std::optional<DWORD> wait_for_exit(std::chrono::milliseconds timeout) const;
   // The processor time the program's threads have used so far, in kernel and
