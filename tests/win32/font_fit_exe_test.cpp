@@ -20,7 +20,7 @@ namespace tavori::win32::testing {
 namespace {
 
 // Windows 10/11 show the message font at 9 points: Segoe UI, and Microsoft
-// YaHei UI on Chinese Windows, whose lines are 16 px at 96 DPI. Neither is
+// YaHei UI on Chinese Windows, whose lines are about 16 px at 96 DPI. Neither is
 // in Debian's archive. Noto Sans CJK SC (fonts-noto-cjk) stands in for them:
 // a Chinese sans-serif with the same glyph size, its lines a little taller
 // still (about 17 px), so a window that holds its text in Noto holds it in
