@@ -56,6 +56,20 @@ int main(int argc, char** argv) {
             "Tavori is already running but does not respond, so its window cannot be brought "
             "to the front. Wait for it to recover, or end it and start Tavori again.");
         end_process(EXIT_FAILURE);
+      case InstanceClaim::other_elevated:
+        report_before_exit(
+            "已有一个以管理员身份运行的 Tavori 在运行，这个 Tavori 无法把它的窗口调到前面。"
+            "请在任务栏中切换到它。",
+            "A Tavori started as administrator is already running, and this one may not bring "
+            "its window to the front: switch to it in the taskbar.");
+        end_process(EXIT_SUCCESS);
+      case InstanceClaim::other_not_elevated:
+        report_before_exit(
+            "Tavori 已在运行，但不是以管理员身份运行的，已将它的窗口调到前面。"
+            "请先关闭它，再以管理员身份启动 Tavori。",
+            "Tavori is already running, but not as administrator; its window has been brought "
+            "to the front. Close it first, then start Tavori as administrator again.");
+        end_process(EXIT_FAILURE);
       case InstanceClaim::other_left_behind:
         report_before_exit(
             "Tavori 已在运行。这个桌面不允许把它的窗口调到前面，请在任务栏或窗口列表中切换到它。",

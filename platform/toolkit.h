@@ -24,6 +24,8 @@ enum class InstanceClaim {
   other_brought_forward,  // another copy runs; its window is in front now
   other_not_answering,    // another copy runs but does not answer (stopped, hung)
   other_left_behind,      // another copy runs; this desktop lets no program raise it
+  other_elevated,         // another copy runs as administrator; this one may not call on it
+  other_not_elevated,     // this copy runs as administrator beside an ordinary one, now in front
 };
 
 // Runs calls on the UI thread in the order they were posted, from any thread.

@@ -1,11 +1,15 @@
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/mouse.h"
 #include "platform/shared/corner_latch.h"
+#include "platform/win32/click_barrier.h"
 #include "platform/win32/click_input.h"
 #include "platform/win32/corner_watch.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/mouse.h"
 #include "platform/win32/screen_reading.h"
 #include "platform/win32/system_error.h"
 
@@ -26,6 +30,8 @@ ScreenPos pointer_or_throw() {
 // reached since the watch last looked still stops that click.
 class Mouse final : public tavori::Mouse {
  public:
+  explicit Mouse(std::shared_ptr<IntegrityBoundary> boundary) : boundary_(std::move(boundary)) {}
+
   ScreenPos position() override { return pointer_or_throw(); }
 
   void click_at(ScreenPos target) override {
@@ -36,6 +42,7 @@ class Mouse final : public tavori::Mouse {
     const std::vector<MonitorRect> monitors = monitor_areas();
     show_pointer_to(latch_, monitors);
     latch_.admit_click(target, monitors);
+    refuse_click_windows_would_drop(target);
     send_click_at(target);
   }
 
@@ -45,18 +52,33 @@ class Mouse final : public tavori::Mouse {
   bool corner_visited() override { return latch_.visited(); }
 
  private:
+  // Windows would take the click and report it sent, and the window would
+  // never see it: the run would count rounds that did nothing.
+  void refuse_click_windows_would_drop(ScreenPos target) {
+    const ClickBarrier barrier = barrier_at(*boundary_, target);
+    if (barrier != ClickBarrier::none) {
+      throw std::runtime_error(unclickable_message(barrier));
+    }
+  }
+
+  std::shared_ptr<IntegrityBoundary> boundary_;
   CornerLatch latch_;
   std::mutex pointer_mutex_;
   CornerWatch watch_{latch_, pointer_mutex_};  // last: its thread ends before the rest goes
 };
 
 }  // namespace
+
+std::shared_ptr<tavori::Mouse> make_mouse(std::shared_ptr<IntegrityBoundary> boundary) {
+  adopt_per_monitor_dpi_awareness();
+  pointer_or_throw();  // no desktop to reach (a service, a locked session): say so now
+  return std::make_shared<Mouse>(std::move(boundary));
+}
+
 }  // namespace win32
 
 std::shared_ptr<tavori::Mouse> make_mouse() {
-  win32::adopt_per_monitor_dpi_awareness();
-  win32::pointer_or_throw();  // no desktop to reach (a service, a locked session): say so now
-  return std::make_shared<win32::Mouse>();
+  return win32::make_mouse(win32::integrity_boundary());
 }
 
 }  // namespace tavori

@@ -23,12 +23,13 @@ HWND wait_for_window(const wchar_t* window_class, std::chrono::milliseconds pati
   }
 }
 
-// The window's thread handles a message sent to it only when it runs its
-// message loop: a copy that is suspended or busy lets the wait run out.
-bool answers(HWND window, std::chrono::milliseconds patience) {
-  DWORD_PTR result = 0;
-  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                             static_cast<UINT>(patience.count()), &result) != 0;
+// A copy started as administrator cannot be replaced by this one, nor can
+// it stand in for it: its window's advice to run as administrator can only
+// be followed once it is closed.
+bool runs_below_this_copy(HWND window, IntegrityBoundary& boundary) {
+  const std::optional<IntegrityLevel> own = boundary.own_level();
+  const LevelReading first = boundary.level_of_window(window);
+  return own && first.outcome == LevelReading::Outcome::read && first.level < *own;
 }
 
 }  // namespace
@@ -56,11 +57,20 @@ SingleInstance::~SingleInstance() {
   }
 }
 
-bool bring_running_instance_forward(const wchar_t* window_class,
-                                    std::chrono::milliseconds patience) {
+ForwardOutcome bring_running_instance_forward(const wchar_t* window_class,
+                                              std::chrono::milliseconds patience,
+                                              IntegrityBoundary& boundary) {
   HWND window = wait_for_window(window_class, patience);
-  if (window == nullptr || !answers(window, patience)) {
-    return false;
+  if (window == nullptr) {
+    return ForwardOutcome::not_answering;
+  }
+  switch (boundary.send_null_message(window, patience)) {
+    case MessageFate::refused:
+      return ForwardOutcome::refused_as_higher;
+    case MessageFate::unanswered:
+      return ForwardOutcome::not_answering;
+    case MessageFate::answered:
+      break;
   }
   if (IsIconic(window)) {
     ShowWindow(window, SW_RESTORE);
@@ -68,7 +78,8 @@ bool bring_running_instance_forward(const wchar_t* window_class,
   // The user has just started this copy, so it may hand the foreground on:
   // Windows lets the process of the latest user action do that.
   SetForegroundWindow(GetLastActivePopup(window));
-  return true;
+  return runs_below_this_copy(window, boundary) ? ForwardOutcome::brought_forward_lower
+                                                : ForwardOutcome::brought_forward;
 }
 
 }  // namespace tavori::win32

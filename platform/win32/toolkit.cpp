@@ -9,6 +9,7 @@
 #include "platform/shared/callback_guard.h"
 #include "platform/toolkit.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/integrity_boundary.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/single_instance.h"
 #include "platform/win32/system_error.h"
@@ -90,9 +91,18 @@ class Toolkit final : public tavori::Toolkit {
     if (instance_) {
       return InstanceClaim::this_copy;
     }
-    return bring_running_instance_forward(MainWindow::class_name, first_window_patience)
-               ? InstanceClaim::other_brought_forward
-               : InstanceClaim::other_not_answering;
+    switch (bring_running_instance_forward(MainWindow::class_name, first_window_patience,
+                                           *integrity_boundary())) {
+      case ForwardOutcome::brought_forward:
+        return InstanceClaim::other_brought_forward;
+      case ForwardOutcome::refused_as_higher:
+        return InstanceClaim::other_elevated;
+      case ForwardOutcome::brought_forward_lower:
+        return InstanceClaim::other_not_elevated;
+      case ForwardOutcome::not_answering:
+        break;
+    }
+    return InstanceClaim::other_not_answering;
   }
 
   void run() override {
