@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "platform/win32/click_barrier.h"
+
 namespace tavori::win32 {
 
 namespace {
@@ -63,6 +65,13 @@ ForwardOutcome bring_running_instance_forward(const wchar_t* window_class,
   HWND window = wait_for_window(window_class, patience);
   if (window == nullptr) {
     return ForwardOutcome::not_answering;
+  }
+  // Some messages below WM_USER pass the isolation whatever the levels, so
+  // the first copy's level is what tells a copy started as administrator;
+  // the message's refusal is the fallback where the level says nothing.
+  if (barrier_between(boundary.own_level(), boundary.level_of_window(window)) !=
+      ClickBarrier::none) {
+    return ForwardOutcome::refused_as_higher;
   }
   switch (boundary.send_null_message(window, patience)) {
     case MessageFate::refused:

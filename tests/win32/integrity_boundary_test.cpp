@@ -197,6 +197,8 @@ TEST(SecondStartAcrossLevels, TellsWhichCopyRunsAsAdministrator) {
       {"both as administrator", high, high, std::nullopt, ForwardOutcome::brought_forward},
       {"ordinary beside administrator, refused", medium, high, MessageFate::refused,
        ForwardOutcome::refused_as_higher},
+      {"ordinary beside administrator, let through", medium, high, std::nullopt,
+       ForwardOutcome::refused_as_higher},
       {"administrator beside ordinary", high, medium, std::nullopt,
        ForwardOutcome::brought_forward_lower},
       {"first copy hung", medium, medium, MessageFate::unanswered, ForwardOutcome::not_answering},
