@@ -277,6 +277,8 @@ def play(hand, step):
         time.sleep(float(value))
     elif name == "shot":
         hand.look().save_png(value)
+    elif name == "hint-whole":
+        hint_whole(hand)
     elif name == "field":
         click_field(hand, int(value))
     elif name == "presses":
@@ -350,15 +352,17 @@ def beside(frame, button, colour):
     return None
 
 
-def click_field(hand, number):
-    """Tavori's number fields are the white boxes of a field's size, one
-    above the other; the Nth from the top is clicked and emptied."""
-    def fields(frame):
-        boxes = [box for box in frame.areas(WHITE) if 40 <= box.width <= 150 and 12 <= box.height <= 40]
-        column = [box for box in boxes if abs(box.left - boxes[0].left) <= 2] if boxes else []
-        return sorted(column, key=lambda box: box.top) if len(column) == 5 else None
+def tavori_fields(frame):
+    """Tavori's number fields: the white boxes of a field's size, one above
+    the other, top first."""
+    boxes = [box for box in frame.areas(WHITE) if 40 <= box.width <= 150 and 12 <= box.height <= 40]
+    column = [box for box in boxes if abs(box.left - boxes[0].left) <= 2] if boxes else []
+    return sorted(column, key=lambda box: box.top) if len(column) == 5 else None
 
-    field = hand.wait_to_see(fields, "Tavori's number fields", 10)[number - 1]
+
+def click_field(hand, number):
+    """The Nth of Tavori's number fields from the top is clicked and emptied."""
+    field = hand.wait_to_see(tavori_fields, "Tavori's number fields", 10)[number - 1]
     hand.click(*field.centre)
     # End goes first, where a lost key does no harm: a Ctrl+A pressed right
     # after the click once typed a plain "a". From the end, one chord
@@ -366,6 +370,47 @@ def click_field(hand, number):
     hand.keys([END])
     hand.keys([SHIFT, HOME])
     hand.keys([BACKSPACE])
+
+
+def is_desktop(pixel):
+    """The wallpaper and the shadows on it are blue; a window is grey and
+    its text dark grey."""
+    red, _, blue = pixel
+    return blue - red > 30
+
+
+def is_ink(pixel):
+    return sum(pixel) < 3 * 128
+
+
+def hint_whole(hand, margin=2):
+    """Tavori's window, found from its fields to the desktop around it: the
+    lowest dark pixel under the fields (the hint's last line) lies at least
+    MARGIN rows above the window's bottom edge, so no line is cut there.
+    Prints the window's size and the room under the last line."""
+    frame = hand.look()
+    fields = hand.wait_to_see(tavori_fields, "Tavori's number fields", 10)
+    x, y = fields[0].left, fields[-1].bottom
+    while y + 1 < frame.height and not is_desktop(frame.pixel(x, y + 1)):
+        y += 1
+    bottom = y
+    left = right = x
+    while left > 0 and not is_desktop(frame.pixel(left - 1, bottom - 1)):
+        left -= 1
+    while right + 1 < frame.width and not is_desktop(frame.pixel(right + 1, bottom - 1)):
+        right += 1
+    # The window's own border is a light line; ink is text.
+    last_ink = max((row for row in range(fields[-1].bottom + 1, bottom + 1)
+                    if any(is_ink(frame.pixel(column, row)) for column in range(left + 2, right - 1))),
+                   default=None)
+    if last_ink is None:
+        fail_with(frame, "no text under Tavori's fields")
+    room = bottom - last_ink
+    if room < margin:
+        fail_with(frame, f"Tavori's window ({right - left + 1} px wide, bottom edge at y={bottom}) "
+                  f"cuts its last line: text {room} px above the edge")
+    print(f"window {right - left + 1} px wide, bottom edge at y={bottom}, "
+          f"{room - 1} px under the hint's last line")
 
 
 def wait_for_presses(count, patience=20.0):
