@@ -1,9 +1,11 @@
 // tavori.exe's clicks at short delays, under Wine: every one arrives, on its
 // pixel and in order, and none sooner after the one before than the run asked,
-// by the system's own stamps on the presses. Prints how much later than asked
-// they arrive, by a fine clock where the click log receives them, and the
-// program's processor time per round. Neither figure is held to a bound: Wine
-// on a shared machine gives no bound that could not fail by chance.
+// by the system's own stamps on the presses; and so do those of a minimal
+// reference clicker run on the same targets right after. Prints, for both,
+// how much later than asked the clicks arrive, by a fine clock where the
+// click log receives them, and the processor time per round. Neither figure
+// is held to a bound: Wine on a shared machine gives no bound that could not
+// fail by chance.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,12 +15,14 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/win32/support/click_log_window.h"
 #include "tests/win32/support/host.h"
 #include "tests/win32/support/native_window.h"
+#include "tests/win32/support/program_process.h"
 #include "tests/win32/support/synthetic_keys.h"
 #include "tests/win32/support/tavori_exe_fixture.h"
 #include "tests/win32/support/tavori_exe_window.h"
@@ -62,8 +66,64 @@ void print_spread(const char* what, const Spread& spread) {
               spread.p50, spread.p99, spread.max);
 }
 
+// How much later than asked each click came after the one before, by the
+// system's stamps and as received, for the `count` presses from `first` on; checks on
+// the way that each landed on its target, in order, and no wait was cut short.
+struct Excess {
+  std::vector<double> stamped;
+  std::vector<double> received;
+};
+
+Excess excess_of(const std::vector<ClickLogWindow::Event>& presses, size_t first, size_t count,
+                 POINT first_target, POINT second_target) {
+  Excess excess;
+  for (size_t i = first; i < first + count; ++i) {
+    const size_t in_run = i - first;
+    SCOPED_TRACE(::testing::Message() << "click " << in_run);
+    const POINT target = in_run % 2 == 0 ? first_target : second_target;
+    EXPECT_EQ(presses[i].button, ClickLogWindow::Button::primary);
+    EXPECT_EQ(presses[i].screen.x, target.x);
+    EXPECT_EQ(presses[i].screen.y, target.y);
+    if (in_run == 0) {
+      continue;
+    }
+    // Both stamps are whole milliseconds of one clock, so a wait served in
+    // full never shows as less than the asked whole milliseconds.
+    const auto stamped_gap = static_cast<LONG>(static_cast<DWORD>(presses[i].message_time) -
+                                               static_cast<DWORD>(presses[i - 1].message_time));
+    EXPECT_GE(stamped_gap, asked_gap_ms(in_run)) << "a wait cut short";
+    excess.stamped.push_back(stamped_gap - asked_gap_ms(in_run));
+    excess.received.push_back(Milliseconds(presses[i].received - presses[i - 1].received).count() -
+                              asked_gap_ms(in_run));
+  }
+  return excess;
+}
+
+void print_excess(const char* who, const Excess& excess) {
+  std::printf("%s, %zu gaps:\n", who, excess.received.size());
+  print_spread("  gap excess as received", spread_of(excess.received));
+  print_spread("  gap excess by the system's stamps (whole ms)", spread_of(excess.stamped));
+}
+
+void print_cpu(const char* who, const char* span, std::optional<std::chrono::nanoseconds> before,
+               std::optional<std::chrono::nanoseconds> after) {
+  if (!before || !after) {
+    std::printf("%s's CPU time: not known, GetProcessTimes failed\n", who);
+  } else if (*after == 0ns) {
+    std::printf("%s's CPU time: not known, the system reports 0 for another process\n", who);
+  } else {
+    // Wine reads another process's time from the kernel, in 10 ms ticks.
+    const Milliseconds used = *after - *before;
+    std::printf("%s's CPU time %s: %.2f ms, %.3f ms a round%s\n", who, span, used.count(),
+                used.count() / rounds,
+                running_under_wine() ? " (Wine counts it in 10 ms ticks)" : "");
+  }
+}
+
 using RunTimingExe = TavoriExeTest;
 
+// tavori.exe's run first, then the reference clicker's on the same targets
+// and timings, into the same click log.
 TEST_F(RunTimingExe, ShortDelaysAreNeverCutShortAndEveryClickLandsInOrder) {
   set_text_of(control(loop_count_field), std::to_wstring(rounds));
   set_text_of(control(step_delay_field), L"0.05");
@@ -76,45 +136,35 @@ TEST_F(RunTimingExe, ShortDelaysAreNeverCutShortAndEveryClickLandsInOrder) {
   ASSERT_TRUE(wait_for_presses(2 * rounds, 30s)) << "presses received: " << other.presses().size();
   const auto cpu_at_last_click = tavori.cpu_time();
   ASSERT_TRUE(wait_for_text(status_line, L"状态：空闲"));
+  ASSERT_EQ(other.presses().size(), 2u * rounds) << "not one click more than asked";
+
+  const std::wstring arguments =
+      std::to_wstring(delete_button.x) + L" " + std::to_wstring(delete_button.y) + L" " +
+      std::to_wstring(confirm_button.x) + L" " + std::to_wstring(confirm_button.y) + L" " +
+      std::to_wstring(rounds) + L" " + std::to_wstring(step_delay_ms) + L" " +
+      std::to_wstring(interval_ms);
+  ProgramProcess reference(REFERENCE_CLICKER_PATH, arguments);
+  ASSERT_TRUE(wait_for_presses(2 * rounds + 1, 30s)) << "the reference clicker clicked nothing";
+  const auto reference_cpu_at_first_click = reference.cpu_time();
+  ASSERT_TRUE(wait_for_presses(4 * rounds, 30s)) << "presses received: " << other.presses().size();
+  ASSERT_EQ(reference.wait_for_exit(10s), std::optional<DWORD>(0));
+  const auto reference_cpu_at_end = reference.cpu_time();
 
   const std::vector<ClickLogWindow::Event> presses = other.presses();
-  ASSERT_EQ(presses.size(), 2u * rounds) << "not one click more than asked";
-  std::vector<double> stamped_excess;
-  std::vector<double> received_excess;
-  for (size_t i = 0; i < presses.size(); ++i) {
-    SCOPED_TRACE(::testing::Message() << "click " << i);
-    const POINT target = i % 2 == 0 ? delete_button : confirm_button;
-    EXPECT_EQ(presses[i].button, ClickLogWindow::Button::primary);
-    EXPECT_EQ(presses[i].screen.x, target.x);
-    EXPECT_EQ(presses[i].screen.y, target.y);
-    if (i == 0) {
-      continue;
-    }
-    // Both stamps are whole milliseconds of one clock, so a wait served in
-    // full never shows as less than the asked whole milliseconds.
-    const auto stamped_gap = static_cast<LONG>(static_cast<DWORD>(presses[i].message_time) -
-                                               static_cast<DWORD>(presses[i - 1].message_time));
-    EXPECT_GE(stamped_gap, asked_gap_ms(i)) << "a wait cut short";
-    stamped_excess.push_back(stamped_gap - asked_gap_ms(i));
-    received_excess.push_back(Milliseconds(presses[i].received - presses[i - 1].received).count() -
-                              asked_gap_ms(i));
+  ASSERT_EQ(presses.size(), 4u * rounds) << "not one click more than asked";
+  std::printf("%d rounds at %d ms steps and %d ms intervals\n", rounds, step_delay_ms, interval_ms);
+  {
+    SCOPED_TRACE("tavori.exe");
+    print_excess("tavori.exe", excess_of(presses, 0, 2 * rounds, delete_button, confirm_button));
   }
-
-  std::printf("%d rounds at %d ms steps and %d ms intervals, %zu gaps\n", rounds, step_delay_ms,
-              interval_ms, received_excess.size());
-  print_spread("gap excess as received", spread_of(received_excess));
-  print_spread("gap excess by the system's stamps (whole ms)", spread_of(stamped_excess));
-  if (!cpu_at_start || !cpu_at_last_click) {
-    std::printf("tavori.exe's CPU time: not known, GetProcessTimes failed\n");
-  } else if (*cpu_at_last_click == 0ns) {
-    std::printf("tavori.exe's CPU time: not known, the system reports 0 for another process\n");
-  } else {
-    // Wine reads another process's time from the kernel, in 10 ms ticks.
-    const Milliseconds used = *cpu_at_last_click - *cpu_at_start;
-    std::printf("tavori.exe's CPU time from F8 to the last click: %.2f ms, %.3f ms a round%s\n",
-                used.count(), used.count() / rounds,
-                running_under_wine() ? " (Wine counts it in 10 ms ticks)" : "");
+  {
+    SCOPED_TRACE("reference clicker");
+    print_excess("reference clicker",
+                 excess_of(presses, 2 * rounds, 2 * rounds, delete_button, confirm_button));
   }
+  print_cpu("tavori.exe", "from F8 to the last click", cpu_at_start, cpu_at_last_click);
+  print_cpu("the reference clicker", "from its first click to its end",
+            reference_cpu_at_first_click, reference_cpu_at_end);
 }
 
 }  // namespace

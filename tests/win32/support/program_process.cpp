@@ -42,8 +42,11 @@ std::wstring windows_path(const std::string& path) {
   return converted;
 }
 
-ProgramProcess::ProgramProcess(const std::string& path) {
+ProgramProcess::ProgramProcess(const std::string& path, const std::wstring& arguments) {
   std::wstring command_line = L"\"" + windows_path(path) + L"\"";
+  if (!arguments.empty()) {
+    command_line += L" " + arguments;
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,

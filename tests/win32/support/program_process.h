@@ -12,8 +12,9 @@ namespace tavori::win32::testing {
 // asking its window to close, then for good.
 class ProgramProcess {
  public:
-  // `path` may be a Unix path, as the build tree gives it under Wine.
-  explicit ProgramProcess(const std::string& path);
+  // `path` may be a Unix path, as the build tree gives it under Wine;
+  // `arguments` follow it on the command line as they are.
+  explicit ProgramProcess(const std::string& path, const std::wstring& arguments = {});
   ~ProgramProcess();
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
