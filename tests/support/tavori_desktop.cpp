@@ -164,6 +164,50 @@ void TavoriDesktop::set_fields(const std::vector<std::pair<Field, std::string>>&
       xdotool({"type", text});
     }
   }
+  // A hotkey reaches Tavori on a connection of its own and may overtake the
+  // typing its window has not read yet: a run would start from the fields as
+  // they were before (or half typed, and refuse to start).
+  if (!wait_until_tavori_took_its_events()) {
+    throw std::runtime_error("Tavori's window did not answer a ping in 5 s");
+  }
+}
+
+// The window manager's ping (_NET_WM_PING), which Qt's windows answer on the
+// UI thread in the order of their events: its answer comes after every event
+// the server sent the window before it. The answer goes to the root window.
+bool TavoriDesktop::wait_until_tavori_took_its_events() {
+  const Window window = std::stoul(window_id_);
+  const Window root = DefaultRootWindow(hand_);
+  const Atom protocols = XInternAtom(hand_, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(hand_, "_NET_WM_PING", False);
+  const long serial = ++pings_sent_;
+  XSelectInput(hand_, root, StructureNotifyMask);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(ping);
+  event.xclient.data.l[1] = serial;
+  event.xclient.data.l[2] = static_cast<long>(window);
+  XSendEvent(hand_, window, False, NoEventMask, &event);
+  XSync(hand_, False);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  bool answered = false;
+  while (!answered && std::chrono::steady_clock::now() < deadline) {
+    while (!answered && XPending(hand_) > 0) {
+      XNextEvent(hand_, &event);
+      answered = event.type == ClientMessage && event.xclient.message_type == protocols &&
+                 event.xclient.data.l[0] == static_cast<long>(ping) &&
+                 event.xclient.data.l[1] == serial;
+    }
+    if (!answered) {
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  XSelectInput(hand_, root, NoEventMask);
+  XSync(hand_, False);
+  return answered;
 }
 
 void TavoriDesktop::focus_elsewhere() {

@@ -93,6 +93,9 @@ class TavoriDesktop {
   void set_fields(const std::vector<std::pair<Field, std::string>>& values);
   // Takes the keyboard focus from Tavori, so no text cursor blinks in its window.
   void focus_elsewhere();
+  // Returns once Tavori's window has handled every event the X server sent
+  // it so far (the typing of set_fields included), or after 5 s.
+  bool wait_until_tavori_took_its_events();
 
   void press_key(KeySym key);
   void move_pointer(Point to);
@@ -111,6 +114,7 @@ class TavoriDesktop {
   // Where Tab has taken the focus in Tavori's window, as a Field; it starts on
   // the first record button, two places before the first field.
   int focused_field_ = -2;
+  long pings_sent_ = 0;
 };
 
 }  // namespace tavori::testing
