@@ -78,7 +78,7 @@ std::string refusal_or_failure(const Answer& answer, const std::string& what) {
 Session::Session(std::shared_ptr<State> state, std::function<void(const std::string&)> note)
     : state_(std::move(state)),
       note_(std::move(note)),
-      shortcuts_(state_, [this](const std::string& note) { tell(note); }) {}
+      shortcuts_(state_, [this](const std::string& status) { tell(status); }) {}
 
 // The session goes with the bus connection when the process ends; closing
 // it here only matters when the window closes first.
