@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/mouse.h"
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/layout.h"
 
 namespace tavori {
 

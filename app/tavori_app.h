@@ -11,9 +11,9 @@
 #include "platform/key_hook.h"
 #include "platform/mouse.h"
 #include "platform/precise_wait.h"
-#include "platform/shared/bound_text.h"
-#include "platform/shared/layout.h"
 #include "platform/toolkit.h"
+#include "platform/vocabulary/bound_text.h"
+#include "platform/vocabulary/layout.h"
 
 namespace tavori {
 

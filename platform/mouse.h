@@ -4,14 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace tavori {
+#include "platform/vocabulary/screen_pos.h"
 
-// A point in the screen coordinates the mouse reads and moves in.
-struct ScreenPos {
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const ScreenPos&, const ScreenPos&) = default;
-};
+namespace tavori {
 
 // The emergency stop: the user pushed the pointer into a corner of the desktop.
 class FailSafeError : public std::runtime_error {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/layout.h"
 
 namespace tavori {
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <cstdlib>
 
+#include "platform/portal/key_hook.h"
 #include "platform/portal/mouse.h"
 #include "platform/portal/session.h"
 #include "platform/portal/state.h"
@@ -14,20 +15,6 @@
 namespace tavori::portal {
 
 namespace {
-
-// The hotkeys arrive as the GlobalShortcuts portal's Activated signals, on the
-// UI thread; the hook only hands them on. Nothing but F6 to F9 is ever bound,
-// so no other key reaches the program at all.
-class KeyHook final : public tavori::KeyHook {
- public:
-  explicit KeyHook(std::shared_ptr<State> state) : state_(std::move(state)) {}
-
-  void start(std::function<void(Key)> on_press) override { state_->listen(std::move(on_press)); }
-  void stop() override { state_->listen({}); }
-
- private:
-  std::shared_ptr<State> state_;
-};
 
 // One copy per session: the program's id as a well-known name on the session
 // bus. A Wayland desktop lets no program raise another's window, so a second

@@ -24,6 +24,7 @@ struct Answer {
   QVariantMap results;
   QString error;  // the D-Bus error when the call itself failed
 };
+inline constexpr uint answer_refused = 1;
 
 // Calls a portal method that answers later through a Request object's
 // Response signal (the desktop may first show the user a dialog). The last

@@ -5,11 +5,8 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusServiceWatcher>
 #include <QDBusUnixFileDescriptor>
-#include <algorithm>
-#include <array>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -19,51 +16,10 @@
 
 namespace tavori::portal {
 
-// One entry of BindShortcuts' list: the shortcut's id and its properties.
-struct ShortcutEntry {
-  QString id;
-  QVariantMap properties;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const ShortcutEntry& entry) {
-  argument.beginStructure();
-  argument << entry.id << entry.properties;
-  argument.endStructure();
-  return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, ShortcutEntry& entry) {
-  argument.beginStructure();
-  argument >> entry.id >> entry.properties;
-  argument.endStructure();
-  return argument;
-}
-
-}  // namespace tavori::portal
-
-Q_DECLARE_METATYPE(tavori::portal::ShortcutEntry)
-
-namespace tavori::portal {
-
 namespace {
 
 const QString remote_desktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 const QString screen_cast = QStringLiteral("org.freedesktop.portal.ScreenCast");
-const QString global_shortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-
-constexpr uint answer_refused = 1;
-
-struct HotkeySpec {
-  const char* id;
-  Key key;
-  const char* description;
-};
-constexpr std::array<HotkeySpec, 4> hotkeys = {{
-    {"F6", Key::f6, "记录删除按钮的位置"},
-    {"F7", Key::f7, "记录确认按钮的位置"},
-    {"F8", Key::f8, "开始"},
-    {"F9", Key::f9, "停止"},
-}};
 
 QDBusConnection bus() {
   return portal_bus();
@@ -109,14 +65,6 @@ std::vector<CastStream> read_streams(const QVariant& value) {
   return streams;
 }
 
-QList<ShortcutEntry> read_shortcuts(const QVariant& value) {
-  QList<ShortcutEntry> entries;
-  if (value.canConvert<QDBusArgument>()) {
-    value.value<QDBusArgument>() >> entries;
-  }
-  return entries;
-}
-
 std::string refusal_or_failure(const Answer& answer, const std::string& what) {
   if (answer.code == answer_refused) {
     return "错误：桌面未允许" + what + "，Tavori 无法点击。请重新启动 Tavori 并在对话框中允许。";
@@ -128,20 +76,17 @@ std::string refusal_or_failure(const Answer& answer, const std::string& what) {
 }  // namespace
 
 Session::Session(std::shared_ptr<State> state, std::function<void(const std::string&)> note)
-    : state_(std::move(state)), note_(std::move(note)) {
-  qDBusRegisterMetaType<ShortcutEntry>();
-  qDBusRegisterMetaType<QList<ShortcutEntry>>();
-}
+    : state_(std::move(state)),
+      note_(std::move(note)),
+      shortcuts_(state_, [this](const std::string& status) { tell(status); }) {}
 
-// The sessions go with the bus connection when the process ends; closing
-// them here only matters when the window closes first.
+// The session goes with the bus connection when the process ends; closing
+// it here only matters when the window closes first.
 Session::~Session() {
-  for (const QString& session : {remote_session_, shortcut_session_}) {
-    if (!session.isEmpty()) {
-      bus().send(QDBusMessage::createMethodCall(portal_service, session,
-                                                QStringLiteral("org.freedesktop.portal.Session"),
-                                                QStringLiteral("Close")));
-    }
+  if (!remote_session_.isEmpty()) {
+    bus().send(QDBusMessage::createMethodCall(portal_service, remote_session_,
+                                              QStringLiteral("org.freedesktop.portal.Session"),
+                                              QStringLiteral("Close")));
   }
 }
 
@@ -231,7 +176,7 @@ void Session::start_remote_desktop() {
               fail(std::string("错误：") + error.what());
               return;
             }
-            create_shortcut_session();
+            shortcuts_.begin();
           });
 }
 
@@ -338,76 +283,6 @@ std::shared_ptr<EiPointer> Session::connect_ei() {
   return ei;
 }
 
-void Session::create_shortcut_session() {
-  bus().connect(portal_service, portal_path, global_shortcuts, QStringLiteral("Activated"), this,
-                SLOT(on_shortcut_activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-  const QVariantMap options = {{QStringLiteral("session_handle_token"), unique_token("keys")}};
-  request(bus(), global_shortcuts, QStringLiteral("CreateSession"), {options}, this,
-          [this](const Answer& answer) {
-            if (answer.code != 0) {
-              tell("全局热键不可用：桌面拒绝了热键会话。");
-              return;
-            }
-            shortcut_session_ = answer.results.value(QStringLiteral("session_handle")).toString();
-            bind_shortcuts();
-          });
-}
-
-void Session::bind_shortcuts() {
-  QList<ShortcutEntry> entries;
-  for (const HotkeySpec& hotkey : hotkeys) {
-    entries.append({QString::fromLatin1(hotkey.id),
-                    {{QStringLiteral("description"), QString::fromUtf8(hotkey.description)},
-                     {QStringLiteral("preferred_trigger"), QString::fromLatin1(hotkey.id)}}});
-  }
-  request(bus(), global_shortcuts, QStringLiteral("BindShortcuts"),
-          {QVariant::fromValue(QDBusObjectPath(shortcut_session_)), QVariant::fromValue(entries),
-           QString(), QVariantMap()},
-          this, [this](const Answer& answer) { report_shortcuts(answer); });
-}
-
-// Some desktops answer "failed" although they bound every key, so the list
-// of bound shortcuts is what counts, not the answer's code.
-void Session::report_shortcuts(const Answer& answer) {
-  const QList<ShortcutEntry> bound =
-      read_shortcuts(answer.results.value(QStringLiteral("shortcuts")));
-  std::string missing;
-  std::string moved;
-  for (const HotkeySpec& hotkey : hotkeys) {
-    const QString id = QString::fromLatin1(hotkey.id);
-    const auto entry = std::find_if(bound.begin(), bound.end(),
-                                    [&](const ShortcutEntry& e) { return e.id == id; });
-    if (entry == bound.end()) {
-      missing += (missing.empty() ? "" : "、") + std::string(hotkey.id);
-      continue;
-    }
-    const QString trigger =
-        entry->properties.value(QStringLiteral("trigger_description")).toString();
-    if (!trigger.isEmpty() && !trigger.contains(id)) {
-      moved += (moved.empty() ? "" : "，") + std::string(hotkey.id) + " → " + text(trigger);
-    }
-  }
-  if (answer.code == answer_refused && bound.isEmpty()) {
-    tell("全局热键不可用：桌面未允许 Tavori 使用热键。");
-  } else if (!missing.empty()) {
-    tell("全局热键不可用：桌面没有绑定 " + missing + "。");
-  } else if (!moved.empty()) {
-    tell("注意：桌面把热键绑定到了其他按键：" + moved + "。");
-  }
-}
-
-void Session::on_shortcut_activated(const QDBusObjectPath& session, const QString& id,
-                                    qulonglong /*timestamp*/, const QVariantMap& /*options*/) {
-  if (session.path() != shortcut_session_ || ended_) {
-    return;
-  }
-  for (const HotkeySpec& hotkey : hotkeys) {
-    if (id == QLatin1String(hotkey.id)) {
-      state_->press(hotkey.key);
-    }
-  }
-}
-
 void Session::on_session_closed(const QVariantMap& /*details*/) {
   // A session given up for one without the screen cast may close late.
   if (calledFromDBus() && message().path() != remote_session_) {
@@ -445,6 +320,7 @@ void Session::fail(const std::string& status) {
     return;
   }
   ended_ = true;
+  shortcuts_.end();
   // libei's connection closes when the state lets it go; nothing may watch it then.
   delete ei_notifier_;
   ei_notifier_ = nullptr;

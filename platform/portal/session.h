@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/portal/key_hook.h"
 #include "platform/portal/request.h"
 #include "platform/portal/state.h"
 
@@ -17,8 +18,8 @@ namespace tavori::portal {
 
 // The conversation with the portals, on the UI thread: register the program,
 // ask for remote control with a screen cast (the desktop's consent dialog),
-// read the pointer from the cast, then bind F6 to F9. Every step that the
-// user must know about goes to the status line through `note`.
+// read the pointer from the cast, then have `Shortcuts` bind F6 to F9. Every
+// step that the user must know about goes to the status line through `note`.
 class Session final : public QObject, protected QDBusContext {
   Q_OBJECT
 
@@ -30,8 +31,6 @@ class Session final : public QObject, protected QDBusContext {
 
  public slots:
   void on_session_closed(const QVariantMap& details);
-  void on_shortcut_activated(const QDBusObjectPath& session, const QString& id,
-                             qulonglong timestamp, const QVariantMap& options);
   void on_cursor_lost();
   void on_input_lost();
 
@@ -45,9 +44,6 @@ class Session final : public QObject, protected QDBusContext {
   std::vector<CastStream> take_streams(const QVariantMap& results,
                                        std::unique_ptr<CursorStream>& cursor);
   std::shared_ptr<EiPointer> connect_ei();
-  void create_shortcut_session();
-  void bind_shortcuts();
-  void report_shortcuts(const Answer& answer);
   void tell(const std::string& note);
   void fail(const std::string& status);
   void watch_portal();
@@ -55,13 +51,13 @@ class Session final : public QObject, protected QDBusContext {
   std::shared_ptr<State> state_;
   std::function<void(const std::string&)> note_;
   QString remote_session_;
-  QString shortcut_session_;
   // Some desktops cannot cast a screen (KWin without OpenGL); remote control
   // alone is then asked for, and the status line says what that leaves out.
   bool with_cast_ = true;
   std::string cast_failure_;
   QSocketNotifier* ei_notifier_ = nullptr;
   bool ended_ = false;
+  Shortcuts shortcuts_;
 };
 
 }  // namespace tavori::portal

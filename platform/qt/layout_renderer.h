@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/layout.h"
 
 namespace tavori::qt {
 

@@ -3,7 +3,7 @@
 #include <QLayout>
 #include <vector>
 
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/layout.h"
 
 namespace tavori::qt {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/shared/bound_text.h"
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/bound_text.h"
+#include "platform/vocabulary/layout.h"
 
 namespace tavori::qt {
 

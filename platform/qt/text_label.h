@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/shared/bound_text.h"
+#include "platform/vocabulary/bound_text.h"
 
 namespace tavori::qt {
 

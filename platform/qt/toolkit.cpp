@@ -6,8 +6,8 @@
 #include "platform/linux/utf8_locale.h"
 #include "platform/qt/cjk_font.h"
 #include "platform/qt/display_check.h"
-#include "platform/qt/display_loss.h"
 #include "platform/qt/keyboard_state_events.h"
+#include "platform/qt/lost_display_watch.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/theme.h"
 #include "platform/qt/x11_link.h"
@@ -30,7 +30,7 @@ Toolkit::Toolkit(int& argc, char** argv, std::unique_ptr<DesktopLink> link)
       poster_(std::make_shared<UiPoster>(ui_context_.get())),
       loop_(std::make_shared<EventLoop>()),
       link_(std::move(link)) {
-  end_process_on_display_loss();
+  watch_for_lost_display();
   ignore_pointer_buttons_in_keyboard_state();
   // Only destroy() ends the program, not a dialog closed while the window is hidden.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -43,7 +43,7 @@ Toolkit::~Toolkit() {
   loop_->delete_windows();
   ui_context_.reset();
   link_.reset();  // before the application its D-Bus or X connections live in
-  stop_watching_display();
+  stop_watching_for_lost_display();
   application_.reset();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/shared/corner_latch.h"
 
+#include "platform/mouse.h"
+
 namespace tavori {
 
 void CornerLatch::enable() {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
-#include "platform/mouse.h"
 #include "platform/shared/desktop_corners.h"
+#include "platform/vocabulary/screen_pos.h"
 
 namespace tavori {
 

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "platform/mouse.h"
+#include "platform/vocabulary/screen_pos.h"
 
 namespace tavori {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/layout.h"
 
 namespace tavori {
 

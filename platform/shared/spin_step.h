@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/layout.h"
 
 namespace tavori {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/layout.h"
 #include "platform/win32/layout_pass.h"
 #include "platform/win32/message_font.h"
 

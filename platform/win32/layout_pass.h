@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/layout.h"
 
 namespace tavori::win32 {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/layout.h"
 #include "platform/win32/layout_pass.h"
 #include "platform/win32/message_font.h"
 

@@ -1,6 +1,6 @@
 #include "platform/x11/errors.h"
 
-#include "platform/linux/display_loss.h"
+#include "platform/linux/lost_display_exit.h"
 
 namespace tavori::x11 {
 
@@ -10,7 +10,7 @@ thread_local ErrorTrap* innermost_trap = nullptr;
 
 // Xlib would exit() after this returns; it never does.
 int on_lost_connection(Display*) {
-  linux_desktop::end_process_for_display_loss();
+  linux_desktop::exit_for_lost_display();
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "platform/shared/bound_text.h"
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/bound_text.h"
+#include "platform/vocabulary/layout.h"
 
 namespace tavori::qt::testing {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/shared/frame_time.h"
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/layout.h"
 #include "platform/win32/utf16.h"
 #include "tests/win32/support/message_pump.h"
 #include "tests/win32/support/native_window.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/shared/layout.h"
+#include "platform/vocabulary/layout.h"
 #include "platform/win32/desktop_notes.h"
 #include "platform/win32/toolkit.h"
 #include "tests/win32/support/message_pump.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shared/bound_text.h"
+#include "platform/vocabulary/bound_text.h"
 
 namespace tavori {
 

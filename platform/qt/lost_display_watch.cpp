@@ -1,6 +1,6 @@
-#include "platform/qt/display_loss.h"
+#include "platform/qt/lost_display_watch.h"
 
-#include "platform/linux/display_loss.h"
+#include "platform/linux/lost_display_exit.h"
 
 #include <xcb/xcb.h>
 
@@ -25,7 +25,7 @@ bool display_lost() {
 // from every other warning.
 void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (display_lost()) {
-    linux_desktop::end_process_for_display_loss();
+    linux_desktop::exit_for_lost_display();
   }
   if (earlier_handler != nullptr) {
     earlier_handler(type, context, message);
@@ -39,7 +39,7 @@ xcb_connection_t* qt_x11_connection() {
 
 }  // namespace
 
-void end_process_on_display_loss() {
+void watch_for_lost_display() {
   xcb_connection_t* connection = qt_x11_connection();
   if (connection == nullptr || watched_connection.load() != nullptr) {
     return;
@@ -48,7 +48,7 @@ void end_process_on_display_loss() {
   earlier_handler = qInstallMessageHandler(on_qt_message);
 }
 
-void stop_watching_display() {
+void stop_watching_for_lost_display() {
   if (watched_connection.exchange(nullptr) != nullptr) {
     qInstallMessageHandler(earlier_handler);
     earlier_handler = nullptr;

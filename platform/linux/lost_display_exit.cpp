@@ -1,4 +1,4 @@
-#include "platform/linux/display_loss.h"
+#include "platform/linux/lost_display_exit.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 
 namespace tavori::linux_desktop {
 
-void end_process_for_display_loss() noexcept {
+void exit_for_lost_display() noexcept {
   static std::atomic_flag reported = ATOMIC_FLAG_INIT;
   if (reported.test_and_set()) {
     // Another thread is writing the message and will end the process.

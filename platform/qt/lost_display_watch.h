@@ -6,9 +6,9 @@ namespace tavori::qt {
 // which runs static destructors under threads that still use them. Once this
 // is on, such a report ends the process at once instead: a message on stderr
 // and exit status 1. Needs the QApplication; a no-op on other platforms.
-void end_process_on_display_loss();
+void watch_for_lost_display();
 
 // Before the QApplication (and with it the connection) goes.
-void stop_watching_display();
+void stop_watching_for_lost_display();
 
 }  // namespace tavori::qt
