@@ -28,9 +28,7 @@ HWND wait_for_window(const wchar_t* window_class, std::chrono::milliseconds pati
 // A copy started as administrator cannot be replaced by this one, nor can
 // it stand in for it: its window's advice to run as administrator can only
 // be followed once it is closed.
-bool runs_below_this_copy(HWND window, IntegrityBoundary& boundary) {
-  const std::optional<IntegrityLevel> own = boundary.own_level();
-  const LevelReading first = boundary.level_of_window(window);
+bool runs_below(std::optional<IntegrityLevel> own, LevelReading first) {
   return own && first.outcome == LevelReading::Outcome::read && first.level < *own;
 }
 
@@ -69,8 +67,9 @@ ForwardOutcome bring_running_instance_forward(const wchar_t* window_class,
   // Some messages below WM_USER pass the isolation whatever the levels, so
   // the first copy's level is what tells a copy started as administrator;
   // the message's refusal is the fallback where the level says nothing.
-  if (barrier_between(boundary.own_level(), boundary.level_of_window(window)) !=
-      ClickBarrier::none) {
+  const std::optional<IntegrityLevel> own = boundary.own_level();
+  const LevelReading first = boundary.level_of_window(window);
+  if (barrier_between(own, first) != ClickBarrier::none) {
     return ForwardOutcome::refused_as_higher;
   }
   switch (boundary.send_null_message(window, patience)) {
@@ -87,8 +86,8 @@ ForwardOutcome bring_running_instance_forward(const wchar_t* window_class,
   // The user has just started this copy, so it may hand the foreground on:
   // Windows lets the process of the latest user action do that.
   SetForegroundWindow(GetLastActivePopup(window));
-  return runs_below_this_copy(window, boundary) ? ForwardOutcome::brought_forward_lower
-                                                : ForwardOutcome::brought_forward;
+  return runs_below(own, first) ? ForwardOutcome::brought_forward_lower
+                                : ForwardOutcome::brought_forward;
 }
 
 }  // namespace tavori::win32
