@@ -64,12 +64,15 @@ LevelReading level_of_process(DWORD process_id) {
 
 class SystemBoundary final : public IntegrityBoundary {
  public:
+  // Read once: a process's level is set when it starts, and every click asks.
   std::optional<IntegrityLevel> own_level() override {
-    const LevelReading own = level_of_process(GetCurrentProcessId());
-    if (own.outcome != LevelReading::Outcome::read) {
-      return std::nullopt;
-    }
-    return own.level;
+    static const std::optional<IntegrityLevel> own = [] {
+      const LevelReading reading = level_of_process(GetCurrentProcessId());
+      return reading.outcome == LevelReading::Outcome::read
+                 ? std::optional<IntegrityLevel>(reading.level)
+                 : std::nullopt;
+    }();
+    return own;
   }
 
   LevelReading level_of_window(HWND window) override {
