@@ -20,6 +20,7 @@
 #include "bench/markdown_reporter.h"
 #include "platform/mouse.h"
 #include "platform/precise_wait.h"
+#include "platform/x11/mouse.h"
 #include "tests/core/app_access.h"
 #include "tests/fakes/fake_mouse.h"
 #include "tests/fakes/fake_toolkit.h"
@@ -138,7 +139,7 @@ BENCHMARK(BM_XRoundTrip)->Iterations(20000)->UseRealTime()->Unit(benchmark::kMic
 void BM_X11ClickAtRoundOnXvfb(benchmark::State& state) {
   tavori::testing::XvfbServer server;
   setenv("DISPLAY", server.display().c_str(), 1);
-  const auto mouse = tavori::make_mouse();
+  const auto mouse = tavori::x11::make_mouse();
   mouse->enable_fail_safe();
   mouse->watch_corners();
   for (auto _ : state) {
@@ -154,7 +155,7 @@ BENCHMARK(BM_X11ClickAtRoundOnXvfb)->Iterations(2000)->UseRealTime()->Unit(bench
 void BM_X11ClickAfterPause(benchmark::State& state) {
   tavori::testing::XvfbServer server;
   setenv("DISPLAY", server.display().c_str(), 1);
-  const auto mouse = tavori::make_mouse();
+  const auto mouse = tavori::x11::make_mouse();
   mouse->enable_fail_safe();
   mouse->watch_corners();
   const auto wait = tavori::make_precise_wait();

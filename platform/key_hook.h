@@ -20,6 +20,4 @@ class KeyHook {
   virtual void stop() = 0;
 };
 
-std::shared_ptr<KeyHook> make_key_hook();
-
 }  // namespace tavori

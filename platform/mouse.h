@@ -59,7 +59,4 @@ class Mouse {
   virtual bool corner_visited() = 0;
 };
 
-// Throws std::runtime_error with a message for the user when there is no desktop.
-std::shared_ptr<Mouse> make_mouse();
-
 }  // namespace tavori

@@ -86,8 +86,4 @@ class Toolkit {
   }
 };
 
-// Connects to the desktop; throws std::runtime_error with a message for the
-// user when there is none. argc/argv are handed to the toolkit untouched.
-std::unique_ptr<Toolkit> make_toolkit(int& argc, char** argv);
-
 }  // namespace tavori

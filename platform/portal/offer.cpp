@@ -2,7 +2,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 
-#include "platform/portal/desktop.h"
+#include "platform/portal/offer.h"
 #include "platform/portal/request.h"
 
 namespace tavori::portal {

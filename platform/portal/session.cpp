@@ -11,7 +11,7 @@
 #include <exception>
 #include <vector>
 
-#include "platform/portal/desktop.h"
+#include "platform/portal/offer.h"
 #include "platform/shared/stderr_note.h"
 
 namespace tavori::portal {

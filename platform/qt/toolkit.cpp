@@ -5,12 +5,10 @@
 
 #include "platform/linux/utf8_locale.h"
 #include "platform/qt/cjk_font.h"
-#include "platform/qt/display_check.h"
 #include "platform/qt/keyboard_state_events.h"
 #include "platform/qt/lost_display_watch.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/theme.h"
-#include "platform/qt/x11_link.h"
 #include "platform/shared/callback_guard.h"
 
 namespace tavori::qt {
@@ -107,14 +105,3 @@ void Toolkit::window_shown() {
 }
 
 }  // namespace tavori::qt
-
-namespace tavori {
-
-std::unique_ptr<tavori::Toolkit> make_toolkit(int& argc, char** argv) {
-  if (qt::select_x11_platform()) {
-    qt::require_reachable_display();
-  }
-  return std::make_unique<qt::Toolkit>(argc, argv, std::make_unique<qt::X11Link>());
-}
-
-}  // namespace tavori

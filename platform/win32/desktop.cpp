@@ -3,6 +3,7 @@
 #include "platform/win32/desktop_notes.h"
 #include "platform/win32/integrity_boundary.h"
 #include "platform/win32/key_hook.h"
+#include "platform/win32/mouse.h"
 #include "platform/win32/power_throttling.h"
 #include "platform/win32/recording_warning.h"
 #include "platform/win32/toolkit.h"
@@ -18,7 +19,7 @@ Desktop open_desktop(int& /*argc*/, char** /*argv*/) {
   win32::opt_this_process_out_of_power_throttling();
   auto notes = std::make_shared<win32::DesktopNotes>();
   Desktop desktop;
-  desktop.mouse = make_mouse();
+  desktop.mouse = win32::make_mouse();
   desktop.toolkit = win32::make_toolkit(notes);
   const auto tell = [notes](const std::string& note) { notes->tell(note); };
   desktop.key_hook = win32::warn_on_unclickable_recordings(

@@ -250,8 +250,4 @@ bool remove_hook_unnoticed() {
 
 }  // namespace win32
 
-std::shared_ptr<tavori::KeyHook> make_key_hook() {
-  return win32::make_key_hook(win32::KeyHookSettings{});
-}
-
 }  // namespace tavori

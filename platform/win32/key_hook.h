@@ -28,7 +28,7 @@ struct KeyHookSettings {
   std::function<void(const std::string&)> tell;
 };
 
-std::shared_ptr<tavori::KeyHook> make_key_hook(KeyHookSettings settings);
+std::shared_ptr<tavori::KeyHook> make_key_hook(KeyHookSettings settings = {});
 
 // For tests: takes the running hook out of the desktop's chain as Windows
 // takes out one that answered too slowly, without the hook thread knowing,

@@ -75,10 +75,10 @@ std::shared_ptr<tavori::Mouse> make_mouse(std::shared_ptr<IntegrityBoundary> bou
   return std::make_shared<Mouse>(std::move(boundary));
 }
 
-}  // namespace win32
-
 std::shared_ptr<tavori::Mouse> make_mouse() {
-  return win32::make_mouse(win32::integrity_boundary());
+  return make_mouse(integrity_boundary());
 }
+
+}  // namespace win32
 
 }  // namespace tavori

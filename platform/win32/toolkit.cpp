@@ -207,10 +207,10 @@ std::unique_ptr<tavori::Toolkit> make_toolkit(std::shared_ptr<DesktopNotes> note
   return std::make_unique<Toolkit>(std::move(notes));
 }
 
-}  // namespace win32
-
-std::unique_ptr<tavori::Toolkit> make_toolkit(int& /*argc*/, char** /*argv*/) {
-  return win32::make_toolkit(std::make_shared<win32::DesktopNotes>());
+std::unique_ptr<tavori::Toolkit> make_toolkit() {
+  return make_toolkit(std::make_shared<DesktopNotes>());
 }
+
+}  // namespace win32
 
 }  // namespace tavori

@@ -156,12 +156,9 @@ class KeyHook final : public tavori::KeyHook {
 };
 
 }  // namespace
-}  // namespace tavori::x11
-
-namespace tavori {
 
 std::shared_ptr<tavori::KeyHook> make_key_hook() {
-  return std::make_shared<x11::KeyHook>();
+  return std::make_shared<KeyHook>();
 }
 
-}  // namespace tavori
+}  // namespace tavori::x11

@@ -178,12 +178,9 @@ std::shared_ptr<tavori::Mouse> open_xtest_mouse() {
 }
 
 }  // namespace
-}  // namespace tavori::x11
-
-namespace tavori {
 
 std::shared_ptr<tavori::Mouse> make_mouse() {
-  return x11::open_xtest_mouse();
+  return open_xtest_mouse();
 }
 
-}  // namespace tavori
+}  // namespace tavori::x11

@@ -51,7 +51,7 @@ class KeyHookContract : public ::testing::Test {
  protected:
   void SetUp() override {
     environment_ = make_key_hook_environment();
-    hook_ = make_key_hook();
+    hook_ = environment_->make_key_hook();
   }
   void TearDown() override {
     if (hook_) {

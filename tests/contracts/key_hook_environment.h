@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "platform/key_hook.h"
+
 namespace tavori::testing::contract {
 
 // Keys the suite types, and what the user may hold down around one.
@@ -21,11 +23,14 @@ class FocusedWindow {
 };
 
 // What the key hook suite needs from the desktop a backend runs on. Each
-// test makes a fresh one before it makes the hook; the backend's test program
-// defines make_key_hook_environment().
+// test makes a fresh one before it makes the hook with it; the backend's test
+// program defines make_key_hook_environment().
 class KeyHookEnvironment {
  public:
   virtual ~KeyHookEnvironment() = default;
+
+  // The backend's key hook on this desktop, not started: what the suite tests.
+  virtual std::shared_ptr<KeyHook> make_key_hook() = 0;
 
   // Presses and releases `key` from outside the program as the user's
   // keyboard would (XTest, SendInput), with `held` down around it.

@@ -42,7 +42,7 @@ class MouseContract : public ::testing::Test {
     right_edge_ = width_ - 1;
     bottom_edge_ = height_ - 1;
     middle_ = {width_ / 2, height_ / 2};
-    mouse_ = make_mouse();
+    mouse_ = environment_->make_mouse();
   }
   void TearDown() override {
     mouse_.reset();

@@ -34,10 +34,13 @@ class ClickFixture {
 
 // What the mouse suite needs from the desktop a backend runs on: one monitor
 // with its top left at (0, 0). Each test makes a fresh one before it makes
-// the mouse; the backend's test program defines make_mouse_environment().
+// the mouse with it; the backend's test program defines make_mouse_environment().
 class MouseEnvironment {
  public:
   virtual ~MouseEnvironment() = default;
+
+  // The backend's mouse on this desktop: what the suite tests.
+  virtual std::shared_ptr<Mouse> make_mouse() = 0;
 
   virtual int desktop_width() = 0;
   virtual int desktop_height() = 0;

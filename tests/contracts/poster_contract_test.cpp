@@ -29,7 +29,7 @@ class PosterContract : public ::testing::Test {
  protected:
   void SetUp() override {
     environment_ = make_poster_environment();
-    toolkit_ = make_toolkit(test_argc, test_argv);
+    toolkit_ = environment_->make_toolkit(test_argc, test_argv);
     window_ = toolkit_->create_window();
   }
   void TearDown() override {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/toolkit.h"
+
 namespace tavori::testing::contract {
 
 // What the poster suite needs from the toolkit a backend runs on, beyond
@@ -10,6 +12,9 @@ namespace tavori::testing::contract {
 class PosterEnvironment {
  public:
   virtual ~PosterEnvironment() = default;
+
+  // The backend's toolkit on this desktop, which keeps argc/argv for its life.
+  virtual std::unique_ptr<Toolkit> make_toolkit(int& argc, char** argv) = 0;
 
   // Outside Toolkit::run(), handles what the UI thread has waiting, for long
   // enough that a posted call still queued would run. Also after the toolkit

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/linux_backends/openers.h"
 #include "platform/toolkit.h"
 #include "tests/qt/sample_window.h"
 
@@ -44,7 +45,7 @@ void post_status_nonstop(std::shared_ptr<tavori::Poster> poster,
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "idle";
   try {
-    auto toolkit = tavori::make_toolkit(argc, argv);
+    auto toolkit = tavori::linux_backends::open_x11_toolkit(argc, argv);
     toolkit->set_theme(tavori::Theme::clam);
     auto window = toolkit->create_window();
     window->set_title("Tavori  probe");

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/linux_backends/openers.h"
 #include "platform/toolkit.h"
 #include "tests/qt/x_window_client.h"
 #include "tests/support/child_process.h"
@@ -97,7 +98,7 @@ TEST(NoDisplay, MakeToolkitThrowsWithAMessageForTheUser) {
     char* argv[] = {name, nullptr};
     // Qt would abort the process without a display; the check comes first.
     try {
-      make_toolkit(argc, argv);
+      linux_backends::open_x11_toolkit(argc, argv);
       ADD_FAILURE() << "a toolkit without a display";
     } catch (const std::runtime_error& error) {
       EXPECT_EQ(error.what(), c.message);

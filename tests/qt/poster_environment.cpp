@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <cstdlib>
 
+#include "platform/linux_backends/openers.h"
 #include "tests/support/xvfb_server.h"
 
 namespace tavori::testing::contract {
@@ -19,6 +20,10 @@ class QtPosterEnvironment final : public PosterEnvironment {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
   }
   ~QtPosterEnvironment() override { unsetenv("DISPLAY"); }
+
+  std::unique_ptr<Toolkit> make_toolkit(int& argc, char** argv) override {
+    return linux_backends::open_x11_toolkit(argc, argv);
+  }
 
   void handle_pending_events() override {
     // Without an application there is nothing to handle, nor anything to handle it with.

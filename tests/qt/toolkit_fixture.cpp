@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/linux_backends/openers.h"
 #include "platform/qt/main_window.h"
 
 namespace tavori::qt::testing {
@@ -69,7 +70,7 @@ QGroupBox* group_box_titled(QWidget& parent, const QString& title) {
 }
 
 void ToolkitTest::SetUp() {
-  toolkit = make_toolkit(test_argc, test_argv);
+  toolkit = linux_backends::open_x11_toolkit(test_argc, test_argv);
   window = toolkit->create_window();
 }
 

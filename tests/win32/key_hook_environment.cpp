@@ -10,6 +10,7 @@
 
 #include <stdexcept>
 
+#include "platform/win32/key_hook.h"
 #include "tests/win32/support/message_pump.h"
 #include "tests/win32/support/native_window.h"
 #include "tests/win32/support/synthetic_keys.h"
@@ -79,6 +80,7 @@ class Win32FocusedWindow final : public FocusedWindow {
 
 class Win32KeyHookEnvironment final : public KeyHookEnvironment {
  public:
+  std::shared_ptr<KeyHook> make_key_hook() override { return win32::make_key_hook(); }
   void type(TypedKey key, Held held) override {
     if (!win32::testing::tap_key(virtual_key_of(key), virtual_key_of(held))) {
       throw std::runtime_error("SendInput did not take the key events");

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/mouse.h"
 #include "tests/win32/support/click_log_window.h"
 #include "tests/win32/support/message_pump.h"
 
@@ -40,6 +41,7 @@ class Win32ClickFixture final : public ClickFixture {
 
 class Win32MouseEnvironment final : public MouseEnvironment {
  public:
+  std::shared_ptr<Mouse> make_mouse() override { return win32::make_mouse(); }
   Win32MouseEnvironment() { SetCursorPos(desktop_width() / 2, desktop_height() / 2); }
 
   int desktop_width() override { return GetSystemMetrics(SM_CXSCREEN); }

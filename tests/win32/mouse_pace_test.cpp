@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/mouse.h"
+#include "platform/win32/mouse.h"
 #include "tests/win32/support/click_log_window.h"
 #include "tests/win32/support/message_pump.h"
 

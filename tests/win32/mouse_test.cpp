@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-#include "platform/mouse.h"
+#include "platform/win32/mouse.h"
 #include "tests/contracts/printing.h"
 #include "tests/win32/support/click_log_window.h"
 #include "tests/win32/support/host.h"

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "platform/win32/toolkit.h"
 #include "tests/win32/support/message_pump.h"
 #include "tests/win32/support/native_window.h"
 
@@ -15,6 +16,9 @@ namespace {
 
 class Win32PosterEnvironment final : public PosterEnvironment {
  public:
+  std::unique_ptr<Toolkit> make_toolkit(int& /*argc*/, char** /*argv*/) override {
+    return win32::make_toolkit();
+  }
   void handle_pending_events() override {
     win32::testing::pump_for(std::chrono::milliseconds(100));
   }

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/key_hook.h"
-#include "platform/mouse.h"
+#include "platform/x11/key_hook.h"
+#include "platform/x11/mouse.h"
 
 namespace {
 
@@ -42,11 +42,11 @@ void say_ready() {
 int main(int argc, char** argv) {
   const std::string_view mode = argc == 2 ? argv[1] : "";
   if (mode == "mouse") {
-    keep_moving(*tavori::make_mouse());
+    keep_moving(*tavori::x11::make_mouse());
   }
   if (mode == "hook") {
-    const auto mouse = tavori::make_mouse();  // idle beside the hook, as in the program
-    keep_listening(*tavori::make_key_hook());
+    const auto mouse = tavori::x11::make_mouse();  // idle beside the hook, as in the program
+    keep_listening(*tavori::x11::make_key_hook());
   }
   std::fprintf(stderr, "usage: x11_backend_user mouse|hook\n");
   return 2;

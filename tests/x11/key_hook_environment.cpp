@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/x11/key_hook.h"
 #include "tests/contracts/key_hook_environment.h"
 #include "tests/x11/process_threads.h"
 
@@ -107,6 +108,7 @@ class X11FocusedWindow final : public FocusedWindow {
 
 class X11KeyHookEnvironment final : public KeyHookEnvironment {
  public:
+  std::shared_ptr<KeyHook> make_key_hook() override { return x11::make_key_hook(); }
   void type(TypedKey key, Held held) override {
     display_.xdotool({"key", held_prefix(held) + key_name(key)});
   }

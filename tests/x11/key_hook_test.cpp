@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/key_hook.h"
+#include "platform/x11/key_hook.h"
 #include "tests/contracts/printing.h"
 #include "tests/x11/private_display_test.h"
 #include "tests/x11/process_threads.h"

@@ -3,6 +3,7 @@
 
 #include "tests/contracts/mouse_environment.h"
 
+#include "platform/x11/mouse.h"
 #include "tests/support/click_log.h"
 #include "tests/x11/private_display.h"
 
@@ -35,6 +36,7 @@ class X11ClickFixture final : public ClickFixture {
 
 class X11MouseEnvironment final : public MouseEnvironment {
  public:
+  std::shared_ptr<Mouse> make_mouse() override { return x11::make_mouse(); }
   int desktop_width() override { return XvfbServer::screen_width; }
   int desktop_height() override { return XvfbServer::screen_height; }
   ScreenPos pointer() override { return display_.pointer(); }

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/mouse.h"
+#include "platform/x11/mouse.h"
 #include "tests/support/click_log.h"
 #include "tests/x11/private_display_test.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/mouse.h"
 #include "tests/contracts/printing.h"
 
 namespace tavori::x11::testing {

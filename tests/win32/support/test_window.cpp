@@ -1,10 +1,11 @@
 #include "tests/win32/support/test_window.h"
 
 #include "platform/win32/main_window.h"
+#include "platform/win32/toolkit.h"
 
 namespace tavori::win32::testing {
 
-TestWindow::TestWindow() : toolkit(make_toolkit(argc, argv)), window(toolkit->create_window()) {}
+TestWindow::TestWindow() : toolkit(make_toolkit()), window(toolkit->create_window()) {}
 
 HWND TestWindow::handle() const {
   return dynamic_cast<const MainWindow&>(*window).handle();

@@ -18,9 +18,6 @@ struct TestWindow {
   // themselves or click into it.
   void show() const;
 
-  int argc = 1;
-  char program_name[8] = "test";
-  char* argv[2] = {program_name, nullptr};
   std::unique_ptr<Toolkit> toolkit;
   std::unique_ptr<Window> window;
 };

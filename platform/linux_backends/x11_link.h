@@ -7,12 +7,12 @@
 #include "platform/qt/desktop_link.h"
 #include "platform/x11/single_instance.h"
 
-namespace tavori::qt {
+namespace tavori::linux_backends {
 
 // The toolkit beside the X11 backend: one copy per X display through the
 // single-instance selection, whose later starts are answered while the window
 // is up, and an optional note shown once the window is up.
-class X11Link final : public DesktopLink {
+class X11Link final : public qt::DesktopLink {
  public:
   explicit X11Link(std::string note = {}) : note_(std::move(note)) {}
 
@@ -28,4 +28,4 @@ class X11Link final : public DesktopLink {
   void serve_single_instance();
 };
 
-}  // namespace tavori::qt
+}  // namespace tavori::linux_backends

@@ -1,10 +1,10 @@
-#include "platform/qt/x11_link.h"
+#include "platform/linux_backends/x11_link.h"
 
 #include <QGuiApplication>
 
 #include "platform/shared/callback_guard.h"
 
-namespace tavori::qt {
+namespace tavori::linux_backends {
 
 InstanceClaim X11Link::take_single_instance() {
   // A holder that ends while this start looks at it frees the place: try
@@ -54,4 +54,4 @@ void X11Link::start(std::function<void(const std::string&)> show_note) {
   }
 }
 
-}  // namespace tavori::qt
+}  // namespace tavori::linux_backends

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/desktop.h"
-
 namespace tavori::portal {
 
 // The id the program registers with the portals; the package installs
@@ -16,11 +14,5 @@ bool offers_remote_control();
 // True when Qt has its Wayland platform plugin (qt6-wayland), which the
 // backend's window needs: without it Qt would end the program at start.
 bool has_wayland_window_plugin();
-
-// The window on Qt's Wayland platform, the pointer through the RemoteDesktop
-// portal, its position from ScreenCast's cursor metadata and the hotkeys
-// through GlobalShortcuts. The desktop asks the user for consent once the
-// window is up; until then the mouse refuses to act.
-Desktop open_portal_desktop(int& argc, char** argv);
 
 }  // namespace tavori::portal

@@ -1,8 +1,8 @@
-#include "platform/session/backend_choice.h"
+#include "platform/linux_backends/backend_choice.h"
 
 #include <cstdlib>
 
-namespace tavori::session {
+namespace tavori::linux_backends {
 
 namespace {
 
@@ -29,4 +29,4 @@ bool is_wayland_session() {
   return !environment("WAYLAND_DISPLAY").empty() || environment("XDG_SESSION_TYPE") == "wayland";
 }
 
-}  // namespace tavori::session
+}  // namespace tavori::linux_backends

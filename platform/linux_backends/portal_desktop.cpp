@@ -1,34 +1,34 @@
-#include "platform/portal/desktop.h"
-
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <cstdlib>
 
+#include "platform/linux_backends/openers.h"
 #include "platform/portal/key_hook.h"
 #include "platform/portal/mouse.h"
+#include "platform/portal/offer.h"
 #include "platform/portal/session.h"
 #include "platform/portal/state.h"
 #include "platform/qt/desktop_link.h"
 #include "platform/qt/toolkit.h"
 
-namespace tavori::portal {
+namespace tavori::linux_backends {
 
 namespace {
 
 // One copy per session: the program's id as a well-known name on the session
 // bus. A Wayland desktop lets no program raise another's window, so a second
 // start can only tell the user where to look.
-class Link final : public qt::DesktopLink {
+class PortalLink final : public qt::DesktopLink {
  public:
-  explicit Link(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  explicit PortalLink(std::shared_ptr<portal::State> state) : state_(std::move(state)) {}
 
   InstanceClaim take_single_instance() override {
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     if (bus == nullptr) {
       throw std::runtime_error("无法连接到桌面会话的 D-Bus。");
     }
-    const auto reply = bus->registerService(QString::fromLatin1(app_id),
+    const auto reply = bus->registerService(QString::fromLatin1(portal::app_id),
                                             QDBusConnectionInterface::DontQueueService,
                                             QDBusConnectionInterface::DontAllowReplacement);
     return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered
@@ -37,13 +37,13 @@ class Link final : public qt::DesktopLink {
   }
 
   void start(std::function<void(const std::string&)> show_note) override {
-    session_ = std::make_unique<Session>(state_, std::move(show_note));
+    session_ = std::make_unique<portal::Session>(state_, std::move(show_note));
     session_->begin();
   }
 
  private:
-  std::shared_ptr<State> state_;
-  std::unique_ptr<Session> session_;
+  std::shared_ptr<portal::State> state_;
+  std::unique_ptr<portal::Session> session_;
 };
 
 }  // namespace
@@ -53,13 +53,13 @@ Desktop open_portal_desktop(int& argc, char** argv) {
   // take the hotkeys' focus rules of XWayland with it.
   setenv("QT_QPA_PLATFORM", "wayland", 1);
   // Compositors match the window to the installed .desktop file by this id.
-  QGuiApplication::setDesktopFileName(QString::fromLatin1(app_id));
-  auto state = std::make_shared<State>();
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(portal::app_id));
+  auto state = std::make_shared<portal::State>();
   Desktop desktop;
-  desktop.mouse = std::make_shared<Mouse>(state);
-  desktop.toolkit = std::make_unique<qt::Toolkit>(argc, argv, std::make_unique<Link>(state));
-  desktop.key_hook = std::make_shared<KeyHook>(state);
+  desktop.mouse = std::make_shared<portal::Mouse>(state);
+  desktop.toolkit = std::make_unique<qt::Toolkit>(argc, argv, std::make_unique<PortalLink>(state));
+  desktop.key_hook = std::make_shared<portal::KeyHook>(state);
   return desktop;
 }
 
-}  // namespace tavori::portal
+}  // namespace tavori::linux_backends

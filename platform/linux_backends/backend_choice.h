@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace tavori::session {
+namespace tavori::linux_backends {
 
 enum class DesktopBackend { x11, portal };
 
@@ -25,4 +25,4 @@ BackendChoice choose_backend(const Facts& facts);
 // Reads the session kind from the environment.
 bool is_wayland_session();
 
-}  // namespace tavori::session
+}  // namespace tavori::linux_backends
