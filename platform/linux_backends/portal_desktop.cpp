@@ -1,9 +1,10 @@
+#include "platform/linux_backends/openers.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <cstdlib>
 
-#include "platform/linux_backends/openers.h"
 #include "platform/portal/key_hook.h"
 #include "platform/portal/mouse.h"
 #include "platform/portal/offer.h"
