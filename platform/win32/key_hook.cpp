@@ -2,10 +2,9 @@
 
 #include <atomic>
 #include <future>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
+#include "platform/shared/hook_thread.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/key_delivery.h"
 
@@ -137,7 +136,8 @@ class HookKeeper {
   bool lost_ = false;
 };
 
-void run_hook_thread(KeyHookSettings settings, DWORD delivery_thread, std::promise<DWORD> started) {
+void run_hook_thread(const KeyHookSettings& settings, DWORD delivery_thread,
+                     std::promise<DWORD>& started) {
   MSG message;
   PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the thread's queue
   hook_thread_delivery = delivery_thread;
@@ -155,6 +155,19 @@ void run_hook_thread(KeyHookSettings settings, DWORD delivery_thread, std::promi
   running_hook_thread.compare_exchange_strong(self, 0);
 }
 
+// The hook thread ends first, so no key is handed on to a delivery that has
+// stopped; it never waits for the delivery thread, so a stop from inside
+// on_press cannot deadlock.
+HookThread::Stopping stopping(DWORD hook_thread, std::shared_ptr<KeyDelivery> delivery) {
+  return {.ask =
+              [hook_thread] {
+                if (!PostThreadMessageW(hook_thread, WM_QUIT, 0, 0)) {
+                  throw std::runtime_error("无法停止全局热键" + windows_error_text(GetLastError()));
+                }
+              },
+          .then = [delivery = std::move(delivery)] { delivery->stop(); }};
+}
+
 // WH_KEYBOARD_LL on a thread of its own with its own message loop, so that
 // keys reach the program while the UI thread is busy (a test round, a
 // dialog), and a second thread that delivers them, so that whatever on_press
@@ -163,60 +176,21 @@ class KeyHook final : public tavori::KeyHook {
  public:
   explicit KeyHook(KeyHookSettings settings) : settings_(std::move(settings)) {}
 
-  ~KeyHook() override {
-    try {
-      stop();
-    } catch (...) {
-      // Leaving anyway; the threads end with the process.
-    }
-  }
-
   void start(std::function<void(Key)> on_press) override {
-    const std::lock_guard lock(mutex_);
-    if (hook_thread_.joinable()) {
-      throw std::runtime_error("全局热键已在监听");
-    }
-    auto delivery = std::make_unique<KeyDelivery>(std::move(on_press));
-    std::promise<DWORD> started;
-    std::future<DWORD> thread_id = started.get_future();
-    std::thread thread(&run_hook_thread, settings_, delivery->thread_id(), std::move(started));
-    try {
-      hook_thread_id_ = thread_id.get();
-    } catch (...) {
-      thread.join();
-      throw;
-    }
-    hook_thread_ = std::move(thread);
-    delivery_ = std::move(delivery);
+    auto delivery = std::make_shared<KeyDelivery>(std::move(on_press));
+    auto started = std::make_shared<std::promise<DWORD>>();
+    std::future<DWORD> hook_thread = started->get_future();
+    // start() returns once the hook is in place, or throws why it is not.
+    thread_.start([settings = settings_, delivery_thread = delivery->thread_id(),
+                   started] { run_hook_thread(settings, delivery_thread, *started); },
+                  [&] { return stopping(hook_thread.get(), delivery); });
   }
 
-  // The hook thread ends first, so no key is handed on to a delivery that
-  // has stopped; it never waits for the delivery thread, so a stop from
-  // inside on_press cannot deadlock.
-  void stop() override {
-    std::thread hook_thread;
-    std::unique_ptr<KeyDelivery> delivery;
-    {
-      const std::lock_guard lock(mutex_);
-      if (!hook_thread_.joinable()) {
-        return;
-      }
-      if (!PostThreadMessageW(hook_thread_id_, WM_QUIT, 0, 0)) {
-        throw std::runtime_error("无法停止全局热键" + windows_error_text(GetLastError()));
-      }
-      hook_thread = std::move(hook_thread_);
-      delivery = std::move(delivery_);
-    }
-    hook_thread.join();
-    delivery->stop();
-  }
+  void stop() override { thread_.stop(); }
 
  private:
   const KeyHookSettings settings_;
-  std::mutex mutex_;
-  std::thread hook_thread_;
-  DWORD hook_thread_id_ = 0;
-  std::unique_ptr<KeyDelivery> delivery_;
+  HookThread thread_;
 };
 
 }  // namespace

@@ -10,12 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "platform/key_hook.h"
 #include "platform/shared/callback_guard.h"
+#include "platform/shared/hook_thread.h"
 #include "platform/shared/stderr_note.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/raw_key_events.h"
@@ -97,62 +95,30 @@ void listen(const std::shared_ptr<ListeningSession>& session) {
   }
 }
 
+// Asks the listener to deliver nothing more and wakes it from poll().
+HookThread::Stopping stopping(const std::shared_ptr<ListeningSession>& session) {
+  return {.ask = [session] {
+    session->stopping = true;
+    session->wake.raise();
+  }};
+}
+
 class KeyHook final : public tavori::KeyHook {
  public:
-  ~KeyHook() override {
-    try {
-      stop();
-    } catch (...) {
-      // Nothing left to tell anyone at this point.
-    }
-  }
-
   void start(std::function<void(Key)> on_press) override {
-    std::lock_guard lock(mutex_);
-    if (thread_.joinable()) {
-      throw std::runtime_error("全局热键监听已经在运行。");
-    }
     auto session = std::make_shared<ListeningSession>();
     session->display = open_display("监听全局热键");
     session->xinput_opcode = select_raw_key_events(session->display.get());
     session->on_press = std::move(on_press);
-    try {
-      thread_ = std::thread(listen, session);
-    } catch (const std::system_error&) {
-      throw std::runtime_error("无法启动全局热键监听线程。");
-    }
-    session_ = std::move(session);
+    // A stop from inside the callback leaves the thread to run out, closing
+    // its connection once it returns.
+    thread_.start([session] { listen(session); }, stopping(session));
   }
 
-  void stop() override {
-    std::thread listener;
-    {
-      std::lock_guard lock(mutex_);
-      if (!thread_.joinable()) {
-        return;
-      }
-      // Set under the lock, so a second stop() that returns at once still
-      // returns after the listener was told to deliver nothing more.
-      session_->stopping = true;
-      session_->wake.raise();
-      listener = std::move(thread_);
-      session_.reset();
-    }
-    // Joined outside the lock: a callback that calls stop() must not wait
-    // for a stop() that waits for it.
-    if (listener.get_id() == std::this_thread::get_id()) {
-      // Called from the callback: the thread ends as soon as it returns and
-      // closes its connection then.
-      listener.detach();
-    } else {
-      listener.join();
-    }
-  }
+  void stop() override { thread_.stop(); }
 
  private:
-  std::mutex mutex_;
-  std::thread thread_;
-  std::shared_ptr<ListeningSession> session_;
+  HookThread thread_;
 };
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -67,6 +69,27 @@ long voluntary_switches(const std::string& thread_id) {
     }
   }
   return -1;
+}
+
+// Whether a thread is asleep in poll() within `timeout`: its syscall file
+// names the system call it sleeps in, and says "running" while it runs.
+bool comes_to_sleep_in_poll(const std::string& thread_id, milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    std::ifstream syscall_file("/proc/self/task/" + thread_id + "/syscall");
+    long number = -1;
+    syscall_file >> number;
+#ifdef SYS_poll
+    if (number == SYS_poll) {
+      return true;
+    }
+#endif
+    if (number == SYS_ppoll) {
+      return true;
+    }
+    std::this_thread::sleep_for(milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 class KeyHookTest : public PrivateDisplayTest {
@@ -178,6 +201,9 @@ TEST_F(KeyHookTest, SleepsWhileNoKeyIsPressed) {
     }
   }
   ASSERT_FALSE(hook_thread.empty());
+  // On a busy machine the thread may take well over the settling time to
+  // reach poll() at all, and its first sleep there must not count as waking.
+  ASSERT_TRUE(comes_to_sleep_in_poll(hook_thread, seconds(5)));
   std::this_thread::sleep_for(milliseconds(100));  // let it settle into poll()
   const long switches_before = voluntary_switches(hook_thread);
   std::this_thread::sleep_for(seconds(1));
