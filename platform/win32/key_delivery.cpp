@@ -2,6 +2,7 @@
 
 #include <future>
 #include <stdexcept>
+#include <string>
 
 #include "platform/shared/callback_guard.h"
 
@@ -33,34 +34,24 @@ void hand_on(DWORD thread_id, Key key) noexcept {
 }
 
 KeyDelivery::KeyDelivery(std::function<void(Key)> on_press) {
-  std::promise<DWORD> started;
-  std::future<DWORD> thread_id = started.get_future();
-  thread_ = std::thread(&run_delivery_thread, std::move(on_press), stopped_, std::move(started));
-  thread_id_ = thread_id.get();
-}
-
-KeyDelivery::~KeyDelivery() {
-  try {
-    stop();
-  } catch (...) {
-    // Leaving anyway; the thread ends with the process.
-  }
+  auto started = std::make_shared<std::promise<DWORD>>();
+  std::future<DWORD> thread_id = started->get_future();
+  thread_.start([on_press = std::move(on_press), stopped = stopped_,
+                 started] { run_delivery_thread(on_press, stopped, std::move(*started)); },
+                [&]() -> HookThread::Stopping {
+                  thread_id_ = thread_id.get();
+                  return {.ask = [stopped = stopped_, thread = thread_id_] {
+                    stopped->store(true);
+                    if (!PostThreadMessageW(thread, WM_QUIT, 0, 0)) {
+                      throw std::runtime_error("无法停止全局热键（Windows 错误 " +
+                                               std::to_string(GetLastError()) + "）");
+                    }
+                  }};
+                });
 }
 
 void KeyDelivery::stop() {
-  if (!thread_.joinable()) {
-    return;
-  }
-  stopped_->store(true);
-  if (!PostThreadMessageW(thread_id_, WM_QUIT, 0, 0)) {
-    throw std::runtime_error("无法停止全局热键（Windows 错误 " + std::to_string(GetLastError()) +
-                             "）");
-  }
-  if (thread_.get_id() == std::this_thread::get_id()) {
-    thread_.detach();
-  } else {
-    thread_.join();
-  }
+  thread_.stop();
 }
 
 }  // namespace tavori::win32

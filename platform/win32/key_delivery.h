@@ -5,9 +5,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "platform/key_hook.h"
+#include "platform/shared/hook_thread.h"
 
 namespace tavori::win32 {
 
@@ -18,9 +18,6 @@ class KeyDelivery {
  public:
   // Throws std::runtime_error when no thread can be had.
   explicit KeyDelivery(std::function<void(Key)> on_press);
-  ~KeyDelivery();
-  KeyDelivery(const KeyDelivery&) = delete;
-  KeyDelivery& operator=(const KeyDelivery&) = delete;
 
   // Where the hook posts keys: the delivery thread's id.
   DWORD thread_id() const { return thread_id_; }
@@ -32,7 +29,7 @@ class KeyDelivery {
  private:
   std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
   DWORD thread_id_ = 0;
-  std::thread thread_;
+  HookThread thread_;  // last: stopped before the rest goes
 };
 
 // Hands `key` to the delivery thread `thread_id` without waiting. Safe to
