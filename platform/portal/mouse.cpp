@@ -35,6 +35,10 @@ void notify(const QString& method, const QVariantList& arguments) {
 
 }  // namespace
 
+Mouse::Mouse(std::shared_ptr<State> state) : state_(std::move(state)) {
+  state_->feed_corner_latch(latch_);
+}
+
 ScreenPos Mouse::position() {
   static_cast<void>(state_->session_for_input());
   return seen_pointer();
@@ -57,8 +61,8 @@ ScreenPos Mouse::seen_pointer() const {
 // pointer that cannot be seen stops the run before its click: the corner
 // stop must never silently lapse.
 void Mouse::admit_click(ScreenPos target) {
-  state_->observe_on_desktop(seen_pointer());
-  state_->corner_latch().admit_click(target, state_->monitors());
+  state_->observe_on_desktop(*latch_, seen_pointer());
+  latch_->admit_click(target, state_->monitors());
 }
 
 void Mouse::click_at(ScreenPos target) {
@@ -97,23 +101,23 @@ void Mouse::move_by_notify(const QDBusObjectPath& session, ScreenPos target) {
 }
 
 void Mouse::enable_fail_safe() {
-  state_->corner_latch().enable();
+  latch_->enable();
 }
 
 // A pointer already standing in a corner counts, as far as the cast shows it.
 void Mouse::watch_corners() {
-  state_->corner_latch().start_watching();
+  latch_->start_watching();
   if (const std::optional<ScreenPos> pointer = state_->pointer()) {
-    state_->observe_on_desktop(*pointer);
+    state_->observe_on_desktop(*latch_, *pointer);
   }
 }
 
 void Mouse::stop_watching_corners() {
-  state_->corner_latch().stop_watching();
+  latch_->stop_watching();
 }
 
 bool Mouse::corner_visited() {
-  return state_->corner_latch().visited();
+  return latch_->visited();
 }
 
 }  // namespace tavori::portal

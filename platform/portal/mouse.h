@@ -7,18 +7,19 @@
 
 #include "platform/mouse.h"
 #include "platform/portal/state.h"
+#include "platform/shared/corner_latch.h"
 
 namespace tavori::portal {
 
 // The pointer through the RemoteDesktop portal: libei's absolute pointer
 // where the desktop gave one, otherwise absolute motion on the screen-cast
 // stream that shows the target and the left button, by D-Bus. The corner
-// watch follows the cursor the screen cast shows (State's latch). Every call
-// waits, bounded in time, for the desktop to take the events, so a desktop
-// that stops answering ends a run instead of hanging it.
+// watch follows the cursor the screen cast shows (its own latch, fed through
+// State). Every call waits, bounded in time, for the desktop to take the
+// events, so a desktop that stops answering ends a run instead of hanging it.
 class Mouse final : public tavori::Mouse {
  public:
-  explicit Mouse(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  explicit Mouse(std::shared_ptr<State> state);
 
   ScreenPos position() override;
   void click_at(ScreenPos target) override;
@@ -33,6 +34,8 @@ class Mouse final : public tavori::Mouse {
   void move_by_notify(const QDBusObjectPath& session, ScreenPos target);
 
   std::shared_ptr<State> state_;
+  // This mouse's emergency stop, fed by the cast's thread through State.
+  std::shared_ptr<CornerLatch> latch_ = std::make_shared<CornerLatch>();
   std::mutex mutex_;  // one click at a time, in order
   bool warmed_up_ = false;
 };
