@@ -5,6 +5,7 @@
 // thread runs the loop. The consent dialogs are answered by desktop_hand.py
 // ($DESKTOP_HAND), started here beside the session.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -62,10 +63,10 @@ int main(int argc, char** argv) {
   tavori::portal::Session session(the_state, [](const std::string& note) {
     std::fprintf(stderr, "portal: %s\n", note.c_str());
   });
-  // Both dialogs: the session asks for the shortcuts once remote control is
-  // granted, and that dialog would take the tests' clicks while it is up.
-  tavori::testing::ChildProcess consent(
-      {"python3", hand_path, "allow-remote-desktop", "allow-shortcuts"});
+  // Remote control only: the desktop asks about the shortcuts once per
+  // program and session, and gnome-checks started Tavori, which bound them,
+  // before this program.
+  tavori::testing::ChildProcess consent({"python3", hand_path, "allow-remote-desktop"});
 
   int status = 1;
   std::thread tests;
@@ -81,8 +82,10 @@ int main(int argc, char** argv) {
       return;
     }
     poll.stop();
-    if (*answered != 0 || !tavori::portal::testing::granted(*the_state)) {
-      std::fprintf(stderr, "no portal session: the hand ended with status %d\n", *answered);
+    if (!WIFEXITED(*answered) || WEXITSTATUS(*answered) != 0 ||
+        !tavori::portal::testing::granted(*the_state)) {
+      std::fprintf(stderr, "no portal session: the hand ended with status %d\n",
+                   WIFEXITED(*answered) ? WEXITSTATUS(*answered) : -1);
       QCoreApplication::exit(1);
       return;
     }
