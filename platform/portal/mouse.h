@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDBusObjectPath>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,11 +35,22 @@ class Mouse final : public tavori::Mouse {
   void admit_click(ScreenPos target);
   void move_by_notify(const QDBusObjectPath& session, ScreenPos target);
 
+  // The program's own last click, until the cast has shown the pointer
+  // where that click left it.
+  struct OwnClick {
+    std::uint64_t number = 0;
+    ScreenPos target;
+    std::chrono::steady_clock::time_point done;
+  };
+
   std::shared_ptr<State> state_;
   // This mouse's emergency stop, fed by the cast's thread through State.
   std::shared_ptr<CornerLatch> latch_ = std::make_shared<CornerLatch>();
   std::mutex mutex_;  // one click at a time, in order
   bool warmed_up_ = false;
+  std::mutex own_click_mutex_;
+  std::uint64_t clicks_ = 0;
+  std::optional<OwnClick> unconfirmed_click_;
 };
 
 }  // namespace tavori::portal

@@ -72,23 +72,24 @@ int main(int argc, char** argv) {
   std::thread tests;
   QTimer poll;
   const auto started = std::chrono::steady_clock::now();
+  // The dialog closes as the desktop answers; the answer reaches the session
+  // on this loop a moment later.
   QObject::connect(&poll, &QTimer::timeout, [&] {
     const std::optional<int> answered = consent.wait(0ms);
-    if (!answered) {
-      if (std::chrono::steady_clock::now() - started > 90s) {
-        std::fprintf(stderr, "the consent dialogs were not answered in 90 s\n");
-        QCoreApplication::exit(1);
-      }
-      return;
-    }
-    poll.stop();
-    if (!WIFEXITED(*answered) || WEXITSTATUS(*answered) != 0 ||
-        !tavori::portal::testing::granted(*the_state)) {
+    if (answered && (!WIFEXITED(*answered) || WEXITSTATUS(*answered) != 0)) {
       std::fprintf(stderr, "no portal session: the hand ended with status %d\n",
                    WIFEXITED(*answered) ? WEXITSTATUS(*answered) : -1);
       QCoreApplication::exit(1);
       return;
     }
+    if (!answered || !tavori::portal::testing::granted(*the_state)) {
+      if (std::chrono::steady_clock::now() - started > 90s) {
+        std::fprintf(stderr, "no portal session granted in 90 s\n");
+        QCoreApplication::exit(1);
+      }
+      return;
+    }
+    poll.stop();
     tests = std::thread([&] {
       status = RUN_ALL_TESTS();
       QMetaObject::invokeMethod(
