@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QRegularExpression>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -90,9 +91,15 @@ Hand& hand() {
 class LoggerFixture final : public ClickFixture {
  public:
   LoggerFixture() : logger_({environment_path("WAYLAND_CLICK_LOGGER")}) {
-    if (!logger_.read_line_holding("ready", 20s)) {
-      throw std::runtime_error("the click logger's window did not show");
+    while (const std::optional<std::string> line = logger_.read_line(20s)) {
+      if (*line == "ready") {
+        return;
+      }
+      if (kind_of(*line) == "size") {
+        sizes_ += " " + line->substr(5);
+      }
     }
+    throw std::runtime_error("the click logger's window did not cover the screen:" + sizes_);
   }
 
   std::vector<ButtonEvent> events(std::size_t count, std::chrono::milliseconds timeout) override {
@@ -110,7 +117,9 @@ class LoggerFixture final : public ClickFixture {
       int button = 0;
       ButtonEvent event;
       long long time = 0;
-      if (fields >> kind >> button >> event.at.x >> event.at.y >> time) {
+      if (kind_of(*line) == "size") {
+        sizes_ += " " + line->substr(5);
+      } else if (fields >> kind >> button >> event.at.x >> event.at.y >> time) {
         event.press = kind == "press";
         // Qt's left button is the user's primary one: the compositor maps a
         // left-handed mouse before the window sees it.
@@ -119,11 +128,19 @@ class LoggerFixture final : public ClickFixture {
         events.push_back(event);
       }
     }
+    // What the window was when clicks did not come, for the test's output.
+    if (events.size() < count && count > 1) {
+      std::fprintf(stderr, "click logger: %zu of %zu events; the window's sizes:%s\n",
+                   events.size(), count, sizes_.c_str());
+    }
     return events;
   }
 
  private:
+  static std::string kind_of(const std::string& line) { return line.substr(0, line.find(' ')); }
+
   ChildProcess logger_;
+  std::string sizes_;
 };
 
 class PortalMouseEnvironment final : public MouseEnvironment {
