@@ -10,11 +10,16 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QRegularExpression>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/portal/mouse.h"
 #include "tests/support/child_process.h"
