@@ -22,6 +22,11 @@ constexpr int linux_button_left = 0x110;  // BTN_LEFT
 constexpr const char* no_position =
     "桌面不提供屏幕共享，Tavori 无法得知指针位置：不能记录坐标，也不能点击（角落急停无法生效）。";
 constexpr std::chrono::milliseconds first_motion_settles{100};
+// The cast showed the program's own click 9 to 48 ms after it returned on
+// the tests' headless GNOME session, both cores of the machine busy; a cast
+// still showing another place ten times that long after the click shows a
+// move of the user's since.
+constexpr std::chrono::milliseconds cast_lag_bound{500};
 
 void notify(const QString& method, const QVariantList& arguments) {
   QDBusMessage call = QDBusMessage::createMethodCall(
@@ -35,9 +40,36 @@ void notify(const QString& method, const QVariantList& arguments) {
 
 }  // namespace
 
+Mouse::Mouse(std::shared_ptr<State> state) : state_(std::move(state)) {
+  state_->feed_corner_latch(latch_);
+}
+
+// The cast shows a move of the pointer a frame or more after it happened,
+// so right after the program's own click it may still show the pointer
+// where it was before. Until it has shown the click's target, a reading
+// waits for it, for as long as the cast may lag; a cast that shows another
+// place by then shows the user's move since the click.
 ScreenPos Mouse::position() {
   static_cast<void>(state_->session_for_input());
-  return seen_pointer();
+  std::optional<OwnClick> click;
+  {
+    const std::lock_guard lock(own_click_mutex_);
+    click = unconfirmed_click_;
+  }
+  ScreenPos seen = seen_pointer();
+  if (!click) {
+    return seen;
+  }
+  const auto give_up = click->done + cast_lag_bound;
+  while (seen != click->target && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    seen = seen_pointer();
+  }
+  const std::lock_guard lock(own_click_mutex_);
+  if (unconfirmed_click_ && unconfirmed_click_->number == click->number) {
+    unconfirmed_click_.reset();
+  }
+  return seen;
 }
 
 // Where the desktop last showed the pointer, or why it cannot be known.
@@ -57,8 +89,8 @@ ScreenPos Mouse::seen_pointer() const {
 // pointer that cannot be seen stops the run before its click: the corner
 // stop must never silently lapse.
 void Mouse::admit_click(ScreenPos target) {
-  state_->observe_on_desktop(seen_pointer());
-  state_->corner_latch().admit_click(target, state_->monitors());
+  state_->observe_on_desktop(*latch_, seen_pointer());
+  latch_->admit_click(target, state_->monitors());
 }
 
 void Mouse::click_at(ScreenPos target) {
@@ -68,13 +100,15 @@ void Mouse::click_at(ScreenPos target) {
   if (const std::shared_ptr<EiPointer> ei = state_->ei_pointer()) {
     ei->move_to(target);
     ei->left_click();
-    return;
+  } else {
+    move_by_notify(session, target);
+    for (const uint state : {1U, 0U}) {
+      notify(QStringLiteral("NotifyPointerButton"),
+             {QVariant::fromValue(session), QVariantMap(), linux_button_left, state});
+    }
   }
-  move_by_notify(session, target);
-  for (const uint state : {1U, 0U}) {
-    notify(QStringLiteral("NotifyPointerButton"),
-           {QVariant::fromValue(session), QVariantMap(), linux_button_left, state});
-  }
+  const std::lock_guard own_lock(own_click_mutex_);
+  unconfirmed_click_ = OwnClick{++clicks_, target, std::chrono::steady_clock::now()};
 }
 
 void Mouse::move_by_notify(const QDBusObjectPath& session, ScreenPos target) {
@@ -97,23 +131,23 @@ void Mouse::move_by_notify(const QDBusObjectPath& session, ScreenPos target) {
 }
 
 void Mouse::enable_fail_safe() {
-  state_->corner_latch().enable();
+  latch_->enable();
 }
 
 // A pointer already standing in a corner counts, as far as the cast shows it.
 void Mouse::watch_corners() {
-  state_->corner_latch().start_watching();
+  latch_->start_watching();
   if (const std::optional<ScreenPos> pointer = state_->pointer()) {
-    state_->observe_on_desktop(*pointer);
+    state_->observe_on_desktop(*latch_, *pointer);
   }
 }
 
 void Mouse::stop_watching_corners() {
-  state_->corner_latch().stop_watching();
+  latch_->stop_watching();
 }
 
 bool Mouse::corner_visited() {
-  return state_->corner_latch().visited();
+  return latch_->visited();
 }
 
 }  // namespace tavori::portal

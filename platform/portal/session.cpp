@@ -81,8 +81,11 @@ Session::Session(std::shared_ptr<State> state, std::function<void(const std::str
       shortcuts_(state_, [this](const std::string& status) { tell(status); }) {}
 
 // The session goes with the bus connection when the process ends; closing
-// it here only matters when the window closes first.
+// it here only matters when the window closes first. The cast and libei go
+// first, while this object lives: taking them down reports their loss to it,
+// and the state (which the mouse and the key hook share) may outlive it.
 Session::~Session() {
+  state_->end("Tavori 的桌面会话已结束。");
   if (!remote_session_.isEmpty()) {
     bus().send(QDBusMessage::createMethodCall(portal_service, remote_session_,
                                               QStringLiteral("org.freedesktop.portal.Session"),

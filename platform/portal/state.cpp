@@ -1,6 +1,7 @@
 #include "platform/portal/state.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace tavori::portal {
 
@@ -20,16 +21,30 @@ void State::grant(QString session_handle, std::vector<CastStream> streams,
   }
 }
 
+void State::feed_corner_latch(const std::shared_ptr<CornerLatch>& latch) {
+  const std::lock_guard lock(mutex_);
+  std::erase_if(latches_, [](const std::weak_ptr<CornerLatch>& fed) { return fed.expired(); });
+  latches_.push_back(latch);
+}
+
 void State::observe_pointer(ScreenPos in_stream) {
   std::optional<ScreenPos> pointer;
+  std::vector<std::shared_ptr<CornerLatch>> latches;
   {
     const std::lock_guard lock(mutex_);
     if (streams_.empty()) {
       return;
     }
     pointer = on_desktop(in_stream);
+    for (const std::weak_ptr<CornerLatch>& fed : latches_) {
+      if (std::shared_ptr<CornerLatch> latch = fed.lock()) {
+        latches.push_back(std::move(latch));
+      }
+    }
   }
-  observe_on_desktop(*pointer);
+  for (const std::shared_ptr<CornerLatch>& latch : latches) {
+    observe_on_desktop(*latch, *pointer);
+  }
 }
 
 // The cursor's metadata comes in the pixels of the stream it is read from,
@@ -42,12 +57,12 @@ ScreenPos State::on_desktop(ScreenPos in_stream) const {
 // The cast shows a frame some time after the pointer moved: one that comes
 // while the program's own click is on its way may still show the pointer
 // where the click before put it, which is no push of the user's either.
-void State::observe_on_desktop(ScreenPos pointer) {
-  CornerLatch::ReadingStart start = latch_.reading_starts();
+void State::observe_on_desktop(CornerLatch& latch, ScreenPos pointer) const {
+  CornerLatch::ReadingStart start = latch.reading_starts();
   if (start.clicks_admitted > 0) {
     --start.clicks_admitted;
   }
-  latch_.observe(pointer, monitors(), start);
+  latch.observe(pointer, monitors(), start);
 }
 
 void State::end(const std::string& reason) {

@@ -48,10 +48,12 @@ class State {
   // The stream showing `point`, with `point` in that stream's own pixels.
   std::optional<std::pair<std::uint32_t, ScreenPos>> stream_at(ScreenPos point) const;
 
-  // The emergency stop's memory, fed with every position the cast shows.
-  CornerLatch& corner_latch() { return latch_; }
-  // A pointer position on the desktop the cast showed.
-  void observe_on_desktop(ScreenPos pointer);
+  // Every position the cast shows from now on goes to `latch` too, for as
+  // long as the latch lives: each mouse keeps its own emergency stop, so a
+  // mouse made on a session granted earlier starts with none switched on.
+  void feed_corner_latch(const std::shared_ptr<CornerLatch>& latch);
+  // A pointer position on the desktop the cast showed, given to `latch`.
+  void observe_on_desktop(CornerLatch& latch, ScreenPos pointer) const;
 
   void listen(std::function<void(Key)> on_press);
   void press(Key key) const;
@@ -60,12 +62,12 @@ class State {
   void observe_pointer(ScreenPos in_stream);
   ScreenPos on_desktop(ScreenPos in_stream) const;  // with mutex_ held and a stream
 
-  CornerLatch latch_;  // first: the cursor stream's thread feeds it until the stream is gone
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // first: the cursor stream's thread takes it until the stream is gone
   bool granted_ = false;
   std::string ended_;
   QString session_;
   std::vector<CastStream> streams_;
+  std::vector<std::weak_ptr<CornerLatch>> latches_;
   std::unique_ptr<CursorStream> cursor_;
   std::shared_ptr<EiPointer> ei_;
   std::function<void(Key)> on_press_;

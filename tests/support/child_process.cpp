@@ -68,11 +68,20 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& 
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe2 failed");
   }
+  int input_fds[2] = {-1, -1};
+  if (options.takes_input && pipe2(input_fds, O_CLOEXEC) != 0) {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    throw std::runtime_error("pipe2 failed");
+  }
   const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ < 0) {
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
+    for (const int fd : {pipe_fds[0], pipe_fds[1], input_fds[0], input_fds[1]}) {
+      if (fd >= 0) {
+        close(fd);
+      }
+    }
     throw std::runtime_error("fork failed");
   }
   if (pid_ == 0) {
@@ -82,6 +91,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& 
       _exit(127);
     }
     dup2(pipe_fds[1], STDOUT_FILENO);
+    if (input_fds[0] >= 0) {
+      dup2(input_fds[0], STDIN_FILENO);
+    }
     if (options.merge_stderr) {
       dup2(pipe_fds[1], STDERR_FILENO);
     }
@@ -92,6 +104,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& 
   }
   close(pipe_fds[1]);
   output_fd_ = pipe_fds[0];
+  if (input_fds[0] >= 0) {
+    close(input_fds[0]);
+    input_fd_ = input_fds[1];
+  }
 }
 
 ChildProcess::~ChildProcess() {
@@ -101,6 +117,22 @@ ChildProcess::~ChildProcess() {
     waitpid(pid_, &status, 0);
   }
   close(output_fd_);
+  if (input_fd_ >= 0) {
+    close(input_fd_);
+  }
+}
+
+bool ChildProcess::write_line(const std::string& line) {
+  const std::string text = line + "\n";
+  std::size_t written = 0;
+  while (input_fd_ >= 0 && written < text.size()) {
+    const ssize_t count = write(input_fd_, text.data() + written, text.size() - written);
+    if (count <= 0) {
+      return false;
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  return input_fd_ >= 0;
 }
 
 std::optional<std::string> ChildProcess::read_line(std::chrono::milliseconds timeout) {

@@ -14,6 +14,9 @@ struct ChildOptions {
   // Variables set for the program on top of this process's environment.
   std::vector<std::pair<std::string, std::string>> environment;
   bool merge_stderr = false;
+  // A pipe to the program's standard input, for write_line(); without it
+  // the program reads this process's.
+  bool takes_input = false;
 };
 
 // A program a test starts and watches: its standard output (and, if asked,
@@ -36,6 +39,9 @@ class ChildProcess {
   // when the output ended or no such line came within `timeout` in all.
   std::optional<std::string> read_line_holding(const std::string& text,
                                                std::chrono::milliseconds timeout);
+  // One line to the program's standard input (takes_input); false when it
+  // has closed its end.
+  bool write_line(const std::string& line);
   // The status waitpid() reports, or nothing when it is still running after `timeout`.
   std::optional<int> wait(std::chrono::milliseconds timeout);
   void send_signal(int signal);
@@ -44,6 +50,7 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   int output_fd_ = -1;
+  int input_fd_ = -1;
   std::string pending_;
   std::optional<int> status_;
 };

@@ -19,6 +19,10 @@ the picture and clicks them, then checks that the dialog took the click.
                and a decimal point)
     presses:N  waits until the click log ($CLICK_LOG) holds N presses
     shot:FILE  saves what the screen shows as a PNG
+  desktop_hand.py serve        the same steps, one a line from standard
+                               input, each answered by the line it prints
+                               once done: one session of the hand for a
+                               whole test program
 """
 import os
 import struct
@@ -253,6 +257,8 @@ class Hand:
 
 def main(steps):
     hand = Hand()
+    if steps == ["serve"]:
+        steps = (line.strip() for line in sys.stdin)
     try:
         for step in steps:
             play(hand, step)

@@ -1,5 +1,5 @@
 // The other application on a Wayland desktop: a full-screen window that
-// prints "ready" once it is on screen, then one flushed line per button press
+// prints "ready" once it covers the screen, then one flushed line per button press
 // or release: "press <button> <x> <y> <ms>", in the window's own pixels,
 // which on a one-monitor desktop are the desktop's, and the compositor's
 // time of the event in milliseconds. Qt's Wayland platform makes it a
@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -19,16 +20,27 @@ class ClickLogWindow final : public QWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override { log("press", event); }
   void mouseReleaseEvent(QMouseEvent* event) override { log("release", event); }
-  void showEvent(QShowEvent* event) override {
-    QWidget::showEvent(event);
-    // The first frame is committed once the loop has painted it.
-    QTimer::singleShot(300, this, [] {
-      std::printf("ready\n");
-      std::fflush(stdout);
-    });
+  // The compositor shows the window first at the size it asked for and
+  // makes it full-screen a configure later: ready once it covers the
+  // screen, and its first frame at that size is committed once the loop has
+  // painted it. Each size it gets is logged, for a test whose clicks went
+  // elsewhere.
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    std::printf("size %d %d\n", width(), height());
+    std::fflush(stdout);
+    if (!ready_ && screen() != nullptr && size() == screen()->size()) {
+      ready_ = true;
+      QTimer::singleShot(300, this, [] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+      });
+    }
   }
 
  private:
+  bool ready_ = false;
+
   void log(const char* kind, const QMouseEvent* event) {
     const int button = event->button() == Qt::LeftButton     ? 1
                        : event->button() == Qt::MiddleButton ? 2
