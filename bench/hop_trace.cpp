@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -46,22 +47,32 @@ std::map<std::string, unsigned long long> function_addresses(const std::string& 
   return addresses;
 }
 
-// Where an address of the program lies in its file: uprobes want that.
-std::optional<unsigned long long> file_offset(const std::string& program,
-                                              unsigned long long address) {
+// The program's loaded segments, read once for all its probes.
+std::vector<Elf64_Phdr> load_segments(const std::string& program) {
+  std::vector<Elf64_Phdr> segments;
   std::ifstream file(program, std::ios::binary);
   Elf64_Ehdr header{};
   if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) {
-    return std::nullopt;
+    return segments;
   }
   for (int i = 0; i < header.e_phnum; ++i) {
     Elf64_Phdr segment{};
     file.seekg(static_cast<std::streamoff>(header.e_phoff + i * header.e_phentsize));
     if (!file.read(reinterpret_cast<char*>(&segment), sizeof segment)) {
-      return std::nullopt;
+      break;
     }
-    if (segment.p_type == PT_LOAD && address >= segment.p_vaddr &&
-        address < segment.p_vaddr + segment.p_filesz) {
+    if (segment.p_type == PT_LOAD) {
+      segments.push_back(segment);
+    }
+  }
+  return segments;
+}
+
+// Where an address of the program lies in its file: uprobes want that.
+std::optional<unsigned long long> file_offset(const std::vector<Elf64_Phdr>& segments,
+                                              unsigned long long address) {
+  for (const Elf64_Phdr& segment : segments) {
+    if (address >= segment.p_vaddr && address < segment.p_vaddr + segment.p_filesz) {
       return address - segment.p_vaddr + segment.p_offset;
     }
   }
@@ -100,10 +111,11 @@ std::unique_ptr<HopTrace> HopTrace::open(const std::string& program,
   const std::string instance = tracing + "/instances/" + group;
   std::unique_ptr<HopTrace> trace(new HopTrace(instance));
   const auto addresses = function_addresses(program);
+  const std::vector<Elf64_Phdr> segments = load_segments(program);
   for (const HopProbe& probe : probes) {
     const auto found = addresses.find(probe.function);
     const std::optional<unsigned long long> offset =
-        found == addresses.end() ? std::nullopt : file_offset(program, found->second);
+        found == addresses.end() ? std::nullopt : file_offset(segments, found->second);
     if (!offset) {
       why_not = "no function " + probe.function + " in " + program;
       return nullptr;

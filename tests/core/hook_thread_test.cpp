@@ -64,24 +64,18 @@ class Listening {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [this] { return returned_; });
   }
-  bool returned() {
-    const std::lock_guard lock(mutex_);
-    return returned_;
-  }
-  int asks() {
-    const std::lock_guard lock(mutex_);
-    return asks_;
-  }
-  int thens() {
-    const std::lock_guard lock(mutex_);
-    return thens_;
-  }
-  bool then_after_return() {
-    const std::lock_guard lock(mutex_);
-    return then_after_return_;
-  }
+  bool returned() { return read(returned_); }
+  int asks() { return read(asks_); }
+  int thens() { return read(thens_); }
+  bool then_after_return() { return read(then_after_return_); }
 
  private:
+  template <typename Field>
+  Field read(const Field& field) {
+    const std::lock_guard lock(mutex_);
+    return field;
+  }
+
   std::mutex mutex_;
   std::condition_variable changed_;
   int asks_ = 0;
