@@ -171,7 +171,15 @@ void PointerWatch::apply_wanted_selection() {
   }
 }
 
+// A reading's round trip can bring events in along with its reply, where
+// poll() would not see them: look again until none is left.
 void PointerWatch::handle_pending_events() {
+  while (!stopping_ && XPending(display_.get()) > 0) {
+    handle_queued_events();
+  }
+}
+
+void PointerWatch::handle_queued_events() {
   Display* display = display_.get();
   bool moved = false;
   bool layout_changed = false;

@@ -55,6 +55,7 @@ class PointerWatch {
   void listen();
   void apply_wanted_selection();
   void handle_pending_events();
+  void handle_queued_events();
   bool is_users_motion(const XEvent& event);
   void read_monitors();
   void take_reading();
