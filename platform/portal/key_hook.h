@@ -22,7 +22,7 @@ class KeyHook final : public tavori::KeyHook {
   explicit KeyHook(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
   void start(std::function<void(Key)> on_press) override { state_->listen(std::move(on_press)); }
-  void stop() override { state_->listen({}); }
+  void stop() override { state_->stop_listening(); }
 
  private:
   std::shared_ptr<State> state_;

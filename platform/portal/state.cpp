@@ -1,5 +1,7 @@
 #include "platform/portal/state.h"
 
+#include "platform/shared/callback_guard.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -135,17 +137,27 @@ std::optional<std::pair<std::uint32_t, ScreenPos>> State::stream_at(ScreenPos po
 
 void State::listen(std::function<void(Key)> on_press) {
   const std::lock_guard lock(mutex_);
+  if (on_press_) {
+    throw std::runtime_error("全局热键监听已经在运行。");
+  }
   on_press_ = std::move(on_press);
 }
 
+void State::stop_listening() {
+  const std::lock_guard delivery(delivering_);
+  const std::lock_guard lock(mutex_);
+  on_press_ = nullptr;
+}
+
 void State::press(Key key) const {
+  const std::lock_guard delivery(delivering_);
   std::function<void(Key)> on_press;
   {
     const std::lock_guard lock(mutex_);
     on_press = on_press_;
   }
   if (on_press) {
-    on_press(key);
+    run_guarded([&] { on_press(key); });
   }
 }
 

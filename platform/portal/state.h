@@ -55,7 +55,13 @@ class State {
   // A pointer position on the desktop the cast showed, given to `latch`.
   void observe_on_desktop(CornerLatch& latch, ScreenPos pointer) const;
 
+  // The key hook's listener. Throws std::runtime_error when one is set.
   void listen(std::function<void(Key)> on_press);
+  // No press is handed on once it returns; called from inside the listener,
+  // it ends the listening after this press.
+  void stop_listening();
+  // Hands a hotkey to the listener; an error that escapes it is written to
+  // stderr and the next press is handed on as before.
   void press(Key key) const;
 
  private:
@@ -71,6 +77,9 @@ class State {
   std::unique_ptr<CursorStream> cursor_;
   std::shared_ptr<EiPointer> ei_;
   std::function<void(Key)> on_press_;
+  // Held while a press is handed on, so a stop from another thread waits for
+  // it; the listener's own thread takes it again when it stops from inside.
+  mutable std::recursive_mutex delivering_;
 };
 
 }  // namespace tavori::portal

@@ -81,6 +81,8 @@ class KeyHookContract : public ::testing::Test {
   std::shared_ptr<KeyRecorder> recorder_ = std::make_shared<KeyRecorder>();
 };
 
+// A hook that sees only the bound shortcuts gets plain F6 to F9 and nothing
+// of any other key.
 TEST_F(KeyHookContract, TellsF6ToF9ApartWhateverModifiersAreHeldAndAnyOtherKeyIsOther) {
   struct Case {
     const char* typed;
@@ -88,25 +90,32 @@ TEST_F(KeyHookContract, TellsF6ToF9ApartWhateverModifiersAreHeldAndAnyOtherKeyIs
     Held held;
     std::vector<Key> delivered;  // one per key pressed, modifiers included
   };
-  const Case cases[] = {
+  const bool every_key = environment_->sees_every_key();
+  const std::vector<Key> not_bound = every_key ? std::vector<Key>{Key::other} : std::vector<Key>{};
+  std::vector<Case> cases = {
       {"F6", TypedKey::f6, Held::nothing, {Key::f6}},
       {"F7", TypedKey::f7, Held::nothing, {Key::f7}},
       {"F8", TypedKey::f8, Held::nothing, {Key::f8}},
       {"F9", TypedKey::f9, Held::nothing, {Key::f9}},
-      {"ctrl+F8", TypedKey::f8, Held::ctrl, {Key::other, Key::f8}},
-      {"shift+F9", TypedKey::f9, Held::shift, {Key::other, Key::f9}},
-      {"alt+F7", TypedKey::f7, Held::alt, {Key::other, Key::f7}},
-      {"alt+F8", TypedKey::f8, Held::alt, {Key::other, Key::f8}},  // a system key on Windows
-      {"a", TypedKey::a, Held::nothing, {Key::other}},
-      {"F5", TypedKey::f5, Held::nothing, {Key::other}},
-      {"F10", TypedKey::f10, Held::nothing, {Key::other}},
+      {"a", TypedKey::a, Held::nothing, not_bound},
+      {"F5", TypedKey::f5, Held::nothing, not_bound},
+      {"F10", TypedKey::f10, Held::nothing, not_bound},
   };
+  if (every_key) {
+    cases.insert(cases.end(),
+                 {{"ctrl+F8", TypedKey::f8, Held::ctrl, {Key::other, Key::f8}},
+                  {"shift+F9", TypedKey::f9, Held::shift, {Key::other, Key::f9}},
+                  {"alt+F7", TypedKey::f7, Held::alt, {Key::other, Key::f7}},
+                  {"alt+F8", TypedKey::f8, Held::alt, {Key::other, Key::f8}}});  // a system key on Windows
+  }
   start_recording();
   std::size_t seen = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     environment_->type(c.key, c.held);
-    const std::vector<Key> keys = keys_once(seen + c.delivered.size(), 5s);
+    // A key that delivers nothing is given a moment to show it would.
+    const std::vector<Key> keys =
+        keys_once(seen + std::max<std::size_t>(c.delivered.size(), 1), c.delivered.empty() ? 300ms : 5s);
     EXPECT_EQ(
         std::vector<Key>(keys.begin() + static_cast<long>(std::min(seen, keys.size())), keys.end()),
         c.delivered)
@@ -122,7 +131,9 @@ TEST_F(KeyHookContract, TellsF6ToF9ApartWhateverModifiersAreHeldAndAnyOtherKeyIs
 TEST_F(KeyHookContract, StopEndsItsThreadsAndNothingArrivesAfterItEvenWhenCalledTwice) {
   const std::set<std::string> before = environment_->thread_ids();
   start_recording();
-  EXPECT_GT(environment_->thread_ids().size(), before.size()) << "threads of its own";
+  if (environment_->runs_threads_of_its_own()) {
+    EXPECT_GT(environment_->thread_ids().size(), before.size()) << "threads of its own";
+  }
   environment_->type(TypedKey::f6);
   ASSERT_EQ(keys_once(1, 5s).size(), 1u);
 
@@ -168,7 +179,7 @@ TEST_F(KeyHookContract, AStopFromInsideTheCallbackEndsTheHook) {
 TEST_F(KeyHookContract, KeysStillReachTheFocusedWindow) {
   const std::unique_ptr<FocusedWindow> focused = environment_->open_focused_window();
   if (!focused) {
-    GTEST_SKIP() << "this desktop gave the test window no keyboard focus";
+    GTEST_SKIP() << "no window of the test's own holds the keyboard focus on this desktop";
   }
   start_recording();
   environment_->type(TypedKey::k);

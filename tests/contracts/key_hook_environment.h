@@ -46,6 +46,13 @@ class KeyHookEnvironment {
 
   // A window with the keyboard focus, or none when this desktop gives none.
   virtual std::unique_ptr<FocusedWindow> open_focused_window() = 0;
+
+  // What the desktop lets a hook have. A hook of its own (X11, Windows) sees
+  // every key, with any modifiers, on threads it starts. The GlobalShortcuts
+  // portal hands on only the shortcuts it bound, F6 to F9 pressed alone, on
+  // the thread that speaks with the portal.
+  virtual bool sees_every_key() const { return true; }
+  virtual bool runs_threads_of_its_own() const { return true; }
 };
 
 std::unique_ptr<KeyHookEnvironment> make_key_hook_environment();

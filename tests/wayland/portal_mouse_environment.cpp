@@ -24,21 +24,13 @@
 #include "platform/portal/mouse.h"
 #include "tests/support/child_process.h"
 #include "tests/wayland/granted_portal.h"
+#include "tests/wayland/hand_steps.h"
 
 namespace tavori::testing::contract {
 namespace {
 
 using namespace std::chrono_literals;
-using tavori::testing::ChildOptions;
 using tavori::testing::ChildProcess;
-
-std::string environment_path(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') {
-    throw std::runtime_error(std::string(name) + " is not set");
-  }
-  return value;
-}
 
 // Asks GNOME Shell for integers through Eval: the compositor's own answer,
 // not one of the screen casts the mouse or the hand read.
@@ -61,35 +53,6 @@ std::vector<int> shell_numbers(const QString& script) {
     numbers.push_back(match.captured().toInt());
   }
   return numbers;
-}
-
-// The user's hand for the whole program: one session of mutter's input API,
-// driven a step a line.
-class Hand {
- public:
-  Hand()
-      : process_({"python3", environment_path("DESKTOP_HAND"), "serve"},
-                 ChildOptions{.environment = {}, .merge_stderr = false, .takes_input = true}) {}
-
-  void play(const std::string& step) {
-    if (!process_.write_line(step)) {
-      throw std::runtime_error("the hand has gone (" + step + ")");
-    }
-    // A step the hand cannot do ends it, with its reason on its standard error.
-    // The first step waits for the hand's session and screen cast to start too.
-    const std::optional<std::string> done = process_.read_line(30s);
-    if (!done || !done->starts_with(step + " ")) {
-      throw std::runtime_error("the hand did not do " + step + (done ? ": " + *done : ""));
-    }
-  }
-
- private:
-  ChildProcess process_;
-};
-
-Hand& hand() {
-  static Hand the_hand;
-  return the_hand;
 }
 
 // The logger's lines: "press|release BUTTON X Y MS", after "ready".
@@ -178,8 +141,8 @@ class PortalMouseEnvironment final : public MouseEnvironment {
   // compositor has then sent the motion to every cast, the mouse's among them.
   void user_moves_pointer_to(ScreenPos where) override {
     const std::string xy = std::to_string(where.x) + "," + std::to_string(where.y);
-    hand().play("move:" + xy);
-    hand().play("pointer:" + xy);
+    play_hand_step("move:" + xy);
+    play_hand_step("pointer:" + xy);
   }
 
   std::unique_ptr<ClickFixture> open_click_fixture(ScreenArea area) override {

@@ -14,7 +14,7 @@
 
 #include "platform/x11/key_hook.h"
 #include "tests/contracts/key_hook_environment.h"
-#include "tests/x11/process_threads.h"
+#include "tests/support/process_threads.h"
 
 namespace tavori::testing::contract {
 namespace {
@@ -124,7 +124,7 @@ class X11KeyHookEnvironment final : public KeyHookEnvironment {
     return true;
   }
 
-  std::set<std::string> thread_ids() override { return x11::testing::process_thread_ids(); }
+  std::set<std::string> thread_ids() override { return tavori::testing::process_thread_ids(); }
 
   std::unique_ptr<FocusedWindow> open_focused_window() override {
     return std::make_unique<X11FocusedWindow>();

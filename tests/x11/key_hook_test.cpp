@@ -22,7 +22,7 @@
 #include "platform/x11/key_hook.h"
 #include "tests/contracts/printing.h"
 #include "tests/x11/private_display_test.h"
-#include "tests/x11/process_threads.h"
+#include "tests/support/process_threads.h"
 
 namespace tavori::x11::testing {
 namespace {
@@ -192,10 +192,10 @@ TEST_F(KeyHookTest, KeysStillArriveWhileAnotherClientGrabsTheKeyboard) {
 }
 
 TEST_F(KeyHookTest, SleepsWhileNoKeyIsPressed) {
-  const std::set<std::string> before = process_thread_ids();
+  const std::set<std::string> before = tavori::testing::process_thread_ids();
   start_recording();
   std::string hook_thread;
-  for (const std::string& id : process_thread_ids()) {
+  for (const std::string& id : tavori::testing::process_thread_ids()) {
     if (!before.contains(id)) {
       hook_thread = id;
     }

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace tavori::x11::testing {
+namespace tavori::testing {
 
 // The ids of this process's threads as Linux lists them, to tell which ones a
 // backend started or left behind.
@@ -24,4 +24,4 @@ inline std::set<std::string> process_thread_ids() {
   return ids;
 }
 
-}  // namespace tavori::x11::testing
+}  // namespace tavori::testing
