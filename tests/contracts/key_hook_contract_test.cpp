@@ -102,11 +102,12 @@ TEST_F(KeyHookContract, TellsF6ToF9ApartWhateverModifiersAreHeldAndAnyOtherKeyIs
       {"F10", TypedKey::f10, Held::nothing, not_bound},
   };
   if (every_key) {
-    cases.insert(cases.end(),
-                 {{"ctrl+F8", TypedKey::f8, Held::ctrl, {Key::other, Key::f8}},
-                  {"shift+F9", TypedKey::f9, Held::shift, {Key::other, Key::f9}},
-                  {"alt+F7", TypedKey::f7, Held::alt, {Key::other, Key::f7}},
-                  {"alt+F8", TypedKey::f8, Held::alt, {Key::other, Key::f8}}});  // a system key on Windows
+    cases.insert(
+        cases.end(),
+        {{"ctrl+F8", TypedKey::f8, Held::ctrl, {Key::other, Key::f8}},
+         {"shift+F9", TypedKey::f9, Held::shift, {Key::other, Key::f9}},
+         {"alt+F7", TypedKey::f7, Held::alt, {Key::other, Key::f7}},
+         {"alt+F8", TypedKey::f8, Held::alt, {Key::other, Key::f8}}});  // a system key on Windows
   }
   start_recording();
   std::size_t seen = 0;
@@ -114,8 +115,8 @@ TEST_F(KeyHookContract, TellsF6ToF9ApartWhateverModifiersAreHeldAndAnyOtherKeyIs
     SCOPED_TRACE(c.typed);
     environment_->type(c.key, c.held);
     // A key that delivers nothing is given a moment to show it would.
-    const std::vector<Key> keys =
-        keys_once(seen + std::max<std::size_t>(c.delivered.size(), 1), c.delivered.empty() ? 300ms : 5s);
+    const std::vector<Key> keys = keys_once(seen + std::max<std::size_t>(c.delivered.size(), 1),
+                                            c.delivered.empty() ? 300ms : 5s);
     EXPECT_EQ(
         std::vector<Key>(keys.begin() + static_cast<long>(std::min(seen, keys.size())), keys.end()),
         c.delivered)
