@@ -2,8 +2,10 @@
 // as a Markdown table into a folder, for scripts/bench to put into the report.
 //
 //   tavori_bench --tavori <linux-release tavori> --out <folder> [--quick] [--only <figure>]
+//                [--windows-build <windows-release build tree>]
 //
-// Figures: timing, long-run, speed, hotkeys, idle, default-run, machine, each written to
+// Figures: timing, long-run, speed, hotkeys, idle, default-run, machine, windows (the
+// Windows build's timing test under Wine), each written to
 // <folder>/<figure>.md (the table, or why it was not measured). Each one
 // starts its own private X servers. The goals they decided go to
 // <folder>/goals.md. Exit status 1 when any figure could not be measured.
@@ -40,6 +42,7 @@ void make_quick(BenchPlan& plan) {
   plan.idle_seconds = 2;
   plan.startups = 2;
   plan.wake_exchanges = 30;
+  plan.windows_rounds = 20;
 }
 
 bool write_file(const std::string& path, const std::string& text) {
@@ -51,7 +54,8 @@ bool write_file(const std::string& path, const std::string& text) {
 int usage() {
   std::fprintf(stderr,
                "usage: tavori_bench --tavori <program> --out <folder> [--quick] "
-               "[--only timing|long-run|speed|hotkeys|idle|default-run|machine]\n");
+               "[--only timing|long-run|speed|hotkeys|idle|default-run|machine|windows] "
+               "[--windows-build <folder>]\n");
   return 2;
 }
 
@@ -64,7 +68,8 @@ int main(int argc, char** argv) {
                                        {"hotkeys", tavori::bench::hotkey_table},
                                        {"idle", tavori::bench::idle_table},
                                        {"default-run", tavori::bench::default_run_table},
-                                       {"machine", tavori::bench::machine_wake_table}};
+                                       {"machine", tavori::bench::machine_wake_table},
+                                       {"windows", tavori::bench::windows_timing_table}};
   BenchPlan plan;
   std::string only;
   std::string out;
@@ -75,6 +80,8 @@ int main(int argc, char** argv) {
       out = argv[++i];
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       make_quick(plan);
+    } else if (std::strcmp(argv[i], "--windows-build") == 0 && i + 1 < argc) {
+      plan.windows_build = argv[++i];
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else {

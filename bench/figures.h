@@ -22,6 +22,8 @@ struct BenchPlan {
   int idle_seconds = 10;
   int startups = 5;
   int wake_exchanges = 300;  // per case of the machine figure, after a 10 ms pause each
+  std::string windows_build;  // the windows-release build tree; none: figure 9 not measured
+  int windows_rounds = 200;   // per clicker and machine; Wine counts CPU in 10 ms ticks
 };
 
 MarkdownTable click_timing_table(const BenchPlan& plan);
@@ -31,5 +33,6 @@ MarkdownTable hotkey_table(const BenchPlan& plan);
 MarkdownTable idle_table(const BenchPlan& plan);
 MarkdownTable default_run_table(const BenchPlan& plan);
 MarkdownTable machine_wake_table(const BenchPlan& plan);
+MarkdownTable windows_timing_table(const BenchPlan& plan);
 
 }  // namespace tavori::bench

@@ -112,6 +112,7 @@ dev_layer_packages() {
 bench_packages=(
   "${run_packages[@]}"
   libbenchmark-dev libxdamage-dev
+  googletest g++-mingw-w64-x86-64-posix wine wine64
 )
 
 # What tests/wayland/check-wayland adds to the Debian 13 dev root for each

@@ -5,7 +5,8 @@
 // how much later than asked the clicks arrive, by a fine clock where the
 // click log receives them, and the processor time per round. Neither figure
 // is held to a bound: Wine on a shared machine gives no bound that could not
-// fail by chance.
+// fail by chance. scripts/bench runs it with more rounds (TAVORI_TIMING_ROUNDS)
+// and puts what it prints into the report.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -33,7 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-constexpr int rounds = 40;
+constexpr int default_rounds = 40;
 constexpr int step_delay_ms = 50;
 constexpr int interval_ms = 100;
 
@@ -42,6 +44,22 @@ constexpr int interval_ms = 100;
 // step delay of the next round's first click.
 int asked_gap_ms(size_t i) {
   return i % 2 == 1 ? step_delay_ms : interval_ms + step_delay_ms;
+}
+
+// How many rounds each clicker runs: TAVORI_TIMING_ROUNDS when set. The
+// system counts another process's CPU time in 10 ms ticks, so a figure per
+// round needs more rounds than the check does.
+std::optional<int> rounds_asked() {
+  const char* text = std::getenv("TAVORI_TIMING_ROUNDS");
+  if (text == nullptr || *text == '\0') {
+    return default_rounds;
+  }
+  char* end = nullptr;
+  const long asked = std::strtol(text, &end, 10);
+  if (*end != '\0' || asked < 1 || asked > 2000) {
+    return std::nullopt;
+  }
+  return static_cast<int>(asked);
 }
 
 struct Spread {
@@ -105,7 +123,8 @@ void print_excess(const char* who, const Excess& excess) {
   print_spread("  gap excess by the system's stamps (whole ms)", spread_of(excess.stamped));
 }
 
-void print_cpu(const char* who, const char* span, std::optional<std::chrono::nanoseconds> before,
+void print_cpu(const char* who, const char* span, int rounds,
+               std::optional<std::chrono::nanoseconds> before,
                std::optional<std::chrono::nanoseconds> after) {
   if (!before || !after) {
     std::printf("%s's CPU time: not known, GetProcessTimes failed\n", who);
@@ -125,6 +144,11 @@ using RunTimingExe = TavoriExeTest;
 // tavori.exe's run first, then the reference clicker's on the same targets
 // and timings, into the same click log.
 TEST_F(RunTimingExe, ShortDelaysAreNeverCutShortAndEveryClickLandsInOrder) {
+  const std::optional<int> asked = rounds_asked();
+  ASSERT_TRUE(asked) << "TAVORI_TIMING_ROUNDS is no whole number from 1 to 2000";
+  const int rounds = *asked;
+  // Each clicker's run, with room for a slow start.
+  const auto run_time = 30s + rounds * std::chrono::milliseconds(interval_ms + 2 * step_delay_ms);
   set_text_of(control(loop_count_field), std::to_wstring(rounds));
   set_text_of(control(step_delay_field), L"0.05");
   set_text_of(control(loop_delay_field), L"0.1");
@@ -133,7 +157,7 @@ TEST_F(RunTimingExe, ShortDelaysAreNeverCutShortAndEveryClickLandsInOrder) {
 
   const auto cpu_at_start = tavori.cpu_time();
   ASSERT_TRUE(tap_key(VK_F8));
-  ASSERT_TRUE(wait_for_presses(2 * rounds, 30s)) << "presses received: " << other.presses().size();
+  ASSERT_TRUE(wait_for_presses(2 * rounds, run_time)) << "presses received: " << other.presses().size();
   const auto cpu_at_last_click = tavori.cpu_time();
   ASSERT_TRUE(wait_for_text(status_line, L"状态：空闲"));
   ASSERT_EQ(other.presses().size(), 2u * rounds) << "not one click more than asked";
@@ -146,7 +170,7 @@ TEST_F(RunTimingExe, ShortDelaysAreNeverCutShortAndEveryClickLandsInOrder) {
   ProgramProcess reference(REFERENCE_CLICKER_PATH, arguments);
   ASSERT_TRUE(wait_for_presses(2 * rounds + 1, 30s)) << "the reference clicker clicked nothing";
   const auto reference_cpu_at_first_click = reference.cpu_time();
-  ASSERT_TRUE(wait_for_presses(4 * rounds, 30s)) << "presses received: " << other.presses().size();
+  ASSERT_TRUE(wait_for_presses(4 * rounds, run_time)) << "presses received: " << other.presses().size();
   ASSERT_EQ(reference.wait_for_exit(10s), std::optional<DWORD>(0));
   const auto reference_cpu_at_end = reference.cpu_time();
 
@@ -162,8 +186,8 @@ TEST_F(RunTimingExe, ShortDelaysAreNeverCutShortAndEveryClickLandsInOrder) {
     print_excess("reference clicker",
                  excess_of(presses, 2 * rounds, 2 * rounds, delete_button, confirm_button));
   }
-  print_cpu("tavori.exe", "from F8 to the last click", cpu_at_start, cpu_at_last_click);
-  print_cpu("the reference clicker", "from its first click to its end",
+  print_cpu("tavori.exe", "from F8 to the last click", rounds, cpu_at_start, cpu_at_last_click);
+  print_cpu("the reference clicker", "from its first click to its end", rounds,
             reference_cpu_at_first_click, reference_cpu_at_end);
 }
 
