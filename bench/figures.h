@@ -21,7 +21,7 @@ struct BenchPlan {
   int hotkey_presses = 100;
   int idle_seconds = 10;
   int startups = 5;
-  int wake_exchanges = 300;  // per case of the machine figure, after a 10 ms pause each
+  int wake_exchanges = 300;   // per case of the machine figure, after a 10 ms pause each
   std::string windows_build;  // the windows-release build tree; none: figure 9 not measured
   int windows_rounds = 200;   // per clicker and machine; Wine counts CPU in 10 ms ticks
 };

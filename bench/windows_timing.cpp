@@ -46,8 +46,9 @@ std::optional<GapExcess> excess_after(const std::string& line, const std::string
     return std::nullopt;
   }
   GapExcess excess;
-  if (std::sscanf(line.c_str() + at + label.size(), ": mean %lf ms, p50 %lf ms, p99 %lf ms, max %lf",
-                  &excess.mean, &excess.p50, &excess.p99, &excess.max) != 4) {
+  if (std::sscanf(line.c_str() + at + label.size(),
+                  ": mean %lf ms, p50 %lf ms, p99 %lf ms, max %lf", &excess.mean, &excess.p50,
+                  &excess.p99, &excess.max) != 4) {
     throw std::runtime_error("the timing test printed a line the bench cannot read: " + line);
   }
   return excess;
@@ -71,7 +72,8 @@ WineRun read_run(const std::vector<std::string>& lines) {
   WineRun run;
   WineClicker* gaps_of = nullptr;
   for (const std::string& line : lines) {
-    if (line.find("tavori.exe, ") != std::string::npos && line.find(" gaps:") != std::string::npos) {
+    if (line.find("tavori.exe, ") != std::string::npos &&
+        line.find(" gaps:") != std::string::npos) {
       gaps_of = &run.tavori;
     } else if (line.find("reference clicker, ") != std::string::npos &&
                line.find(" gaps:") != std::string::npos) {
@@ -79,7 +81,8 @@ WineRun read_run(const std::vector<std::string>& lines) {
     } else if (const auto received = excess_after(line, "gap excess as received");
                received && gaps_of != nullptr) {
       gaps_of->received = received;
-    } else if (const auto stamped = excess_after(line, "gap excess by the system's stamps (whole ms)");
+    } else if (const auto stamped =
+                   excess_after(line, "gap excess by the system's stamps (whole ms)");
                stamped && gaps_of != nullptr) {
       gaps_of->stamped = stamped;
     } else if (const auto cpu = cpu_per_round(line)) {
@@ -108,8 +111,7 @@ WineRun run_timing_test(const BenchPlan& plan, Machine machine) {
           .takes_input = false});
   std::vector<std::string> lines;
   // Wine's start, then both clickers' runs at 0.2 s a round.
-  const auto deadline =
-      std::chrono::steady_clock::now() + 180s + plan.windows_rounds * 2 * 200ms;
+  const auto deadline = std::chrono::steady_clock::now() + 180s + plan.windows_rounds * 2 * 200ms;
   while (std::chrono::steady_clock::now() < deadline) {
     std::optional<std::string> line = test.read_line(5s);
     if (line) {
@@ -154,22 +156,21 @@ MarkdownTable windows_timing_table(const BenchPlan& plan) {
     throw std::runtime_error("no Windows build was given (--windows-build)");
   }
   MarkdownTable table;
-  table.columns = {"clicker",   "machine",  "rounds",
-                   "mean excess (ms)", "p50 (ms)", "p99 (ms)",
-                   "max (ms)",  "system stamps: mean / p99 (ms)",
+  table.columns = {"clicker",           "machine",  "rounds",   "mean excess (ms)",
+                   "p50 (ms)",          "p99 (ms)", "max (ms)", "system stamps: mean / p99 (ms)",
                    "CPU per round (ms)"};
   for (const Machine machine : {Machine::quiet, Machine::busy}) {
     const WineRun run = run_timing_test(plan, machine);
     table.rows.push_back(row_of("tavori.exe", machine, plan.windows_rounds, run.tavori));
-    table.rows.push_back(
-        row_of("the limit: Windows reference clicker", machine, plan.windows_rounds, run.reference));
+    table.rows.push_back(row_of("the limit: Windows reference clicker", machine,
+                                plan.windows_rounds, run.reference));
     const double gap_allowed = run.reference.received->p99 + 1.0;
-    table.goals.push_back({"9. Windows under Wine: click gap beyond the asked time, p99, step "
-                           "delay 0.05 s, " + name_of(machine),
-                           "≤ the limit's + 1 ms",
-                           fixed(run.tavori.received->p99, 3) + " ms", "—",
-                           fixed(run.reference.received->p99, 3) + " ms",
-                           run.tavori.received->p99 <= gap_allowed});
+    table.goals.push_back(
+        {"9. Windows under Wine: click gap beyond the asked time, p99, step "
+         "delay 0.05 s, " +
+             name_of(machine),
+         "≤ the limit's + 1 ms", fixed(run.tavori.received->p99, 3) + " ms", "—",
+         fixed(run.reference.received->p99, 3) + " ms", run.tavori.received->p99 <= gap_allowed});
     const bool cpu_known = run.tavori.cpu_per_round_ms && run.reference.cpu_per_round_ms;
     table.goals.push_back(
         {"9. Windows under Wine: CPU per round, " + name_of(machine), "≤ 2 × the limit's",

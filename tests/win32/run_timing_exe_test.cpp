@@ -157,7 +157,8 @@ TEST_F(RunTimingExe, ShortDelaysAreNeverCutShortAndEveryClickLandsInOrder) {
 
   const auto cpu_at_start = tavori.cpu_time();
   ASSERT_TRUE(tap_key(VK_F8));
-  ASSERT_TRUE(wait_for_presses(2 * rounds, run_time)) << "presses received: " << other.presses().size();
+  ASSERT_TRUE(wait_for_presses(2 * rounds, run_time))
+      << "presses received: " << other.presses().size();
   const auto cpu_at_last_click = tavori.cpu_time();
   ASSERT_TRUE(wait_for_text(status_line, L"状态：空闲"));
   ASSERT_EQ(other.presses().size(), 2u * rounds) << "not one click more than asked";
@@ -170,7 +171,8 @@ TEST_F(RunTimingExe, ShortDelaysAreNeverCutShortAndEveryClickLandsInOrder) {
   ProgramProcess reference(REFERENCE_CLICKER_PATH, arguments);
   ASSERT_TRUE(wait_for_presses(2 * rounds + 1, 30s)) << "the reference clicker clicked nothing";
   const auto reference_cpu_at_first_click = reference.cpu_time();
-  ASSERT_TRUE(wait_for_presses(4 * rounds, run_time)) << "presses received: " << other.presses().size();
+  ASSERT_TRUE(wait_for_presses(4 * rounds, run_time))
+      << "presses received: " << other.presses().size();
   ASSERT_EQ(reference.wait_for_exit(10s), std::optional<DWORD>(0));
   const auto reference_cpu_at_end = reference.cpu_time();
 
