@@ -21,17 +21,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct GapExcess {
-  double mean = 0;
-  double p50 = 0;
-  double p99 = 0;
-  double max = 0;
-};
-
 // One clicker's figures as the test printed them.
 struct WineClicker {
-  std::optional<GapExcess> received;  // by a fine clock where the click log got each press
-  std::optional<GapExcess> stamped;   // by the system's whole-millisecond stamps
+  std::optional<Summary> received;  // by a fine clock where the click log got each press
+  std::optional<Summary> stamped;   // by the system's whole-millisecond stamps
   std::optional<double> cpu_per_round_ms;
 };
 
@@ -40,12 +33,13 @@ struct WineRun {
   WineClicker reference;
 };
 
-std::optional<GapExcess> excess_after(const std::string& line, const std::string& label) {
+std::optional<Summary> excess_after(const std::string& line, const std::string& label) {
   const std::size_t at = line.find(label);
   if (at == std::string::npos) {
     return std::nullopt;
   }
-  GapExcess excess;
+  // What the test prints of a spread; it does not print the count and the least.
+  Summary excess;
   if (std::sscanf(line.c_str() + at + label.size(),
                   ": mean %lf ms, p50 %lf ms, p99 %lf ms, max %lf", &excess.mean, &excess.p50,
                   &excess.p99, &excess.max) != 4) {
