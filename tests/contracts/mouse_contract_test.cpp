@@ -61,7 +61,10 @@ class MouseContract : public ::testing::Test {
   // The user's hand reaches `corner` and the watch has seen it.
   void user_visits(ScreenPos corner) {
     environment_->user_moves_pointer_to(corner);
-    ASSERT_TRUE(eventually([&] { return mouse_->corner_visited(); })) << "the watch missed it";
+    // Where the pointer is tells a missed visit from a move that never happened.
+    ASSERT_TRUE(eventually([&] { return mouse_->corner_visited(); }))
+        << "the watch missed it; the pointer is at "
+        << ::testing::PrintToString(environment_->pointer());
   }
 
   // Gives the watch the time it would take to see a visit, for the cases
