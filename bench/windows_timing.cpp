@@ -50,10 +50,13 @@ std::optional<Summary> excess_after(const std::string& line, const std::string& 
 
 std::optional<double> cpu_per_round(const std::string& line) {
   const std::size_t at = line.find("'s CPU time ");
-  const std::size_t numbers = line.find(": ", at == std::string::npos ? 0 : at);
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  const std::size_t numbers = line.find(": ", at);
   double total = 0;
   double per_round = 0;
-  if (at == std::string::npos || numbers == std::string::npos ||
+  if (numbers == std::string::npos ||
       std::sscanf(line.c_str() + numbers, ": %lf ms, %lf ms a round", &total, &per_round) != 2) {
     return std::nullopt;
   }

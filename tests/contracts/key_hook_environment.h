@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/key_hook.h"
 
@@ -37,9 +38,10 @@ class KeyHookEnvironment {
   virtual void type(TypedKey key, Held held = Held::nothing) = 0;
 
   // Waits until `done` holds or `timeout` has passed, doing meanwhile what
-  // the system needs of the test's thread (Windows: handling its messages).
-  // Returns whether `done` held.
-  virtual bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) = 0;
+  // the system needs of the test's thread (Windows: handling its messages;
+  // elsewhere nothing, so `done` is asked every 2 ms). Returns whether `done`
+  // held.
+  virtual bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
   // The threads this process has now, by the system's ids.
   virtual std::set<std::string> thread_ids() = 0;
@@ -54,6 +56,18 @@ class KeyHookEnvironment {
   virtual bool sees_every_key() const { return true; }
   virtual bool runs_threads_of_its_own() const { return true; }
 };
+
+inline bool KeyHookEnvironment::wait_until(const std::function<bool()>& done,
+                                           std::chrono::milliseconds timeout) {
+  const auto give_up = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= give_up) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
 
 std::unique_ptr<KeyHookEnvironment> make_key_hook_environment();
 

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/portal/key_hook.h"
 #include "tests/support/process_threads.h"
@@ -63,17 +62,6 @@ class PortalKeyHookEnvironment final : public KeyHookEnvironment {
 
   void type(TypedKey key, Held held) override {
     play_hand_step("key:" + held_codes(held) + std::to_string(evdev_code(key)));
-  }
-
-  bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
-    const auto give_up = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= give_up) {
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
   }
 
   std::set<std::string> thread_ids() override { return process_thread_ids(); }

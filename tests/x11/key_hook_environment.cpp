@@ -113,17 +113,6 @@ class X11KeyHookEnvironment final : public KeyHookEnvironment {
     display_.xdotool({"key", held_prefix(held) + key_name(key)});
   }
 
-  bool wait_until(const std::function<bool()>& done, milliseconds timeout) override {
-    const Clock::time_point deadline = Clock::now() + timeout;
-    while (!done()) {
-      if (Clock::now() >= deadline) {
-        return false;
-      }
-      std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
-  }
-
   std::set<std::string> thread_ids() override { return tavori::testing::process_thread_ids(); }
 
   std::unique_ptr<FocusedWindow> open_focused_window() override {
