@@ -25,7 +25,7 @@
 namespace tavori::x11 {
 namespace {
 
-constexpr std::string_view unable_to = "模拟鼠标操作";
+constexpr std::string_view mouse_purpose = "模拟鼠标操作";
 
 bool server_has_xtest(Display* display) {
   int event_base = 0;
@@ -170,9 +170,9 @@ class Mouse final : public tavori::Mouse {
 };
 
 std::shared_ptr<tavori::Mouse> open_xtest_mouse() {
-  DisplayPtr display = open_display(unable_to);
+  DisplayPtr display = open_display(mouse_purpose);
   if (!server_has_xtest(display.get())) {
-    throw_missing_extension("XTest 扩展", unable_to);
+    throw_missing_extension("XTest 扩展", mouse_purpose);
   }
   return std::make_shared<Mouse>(std::move(display));
 }

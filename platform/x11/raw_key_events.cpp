@@ -15,7 +15,7 @@ namespace tavori::x11 {
 
 namespace {
 
-constexpr std::string_view unable_to = "监听全局热键";
+constexpr std::string_view key_hook_purpose = "监听全局热键";
 
 // X keycodes are 8..255; anything else cannot be one of the four.
 bool is_keycode(int keycode) {
@@ -62,7 +62,7 @@ std::optional<RepeatTiming> repeat_of_code(Display* display, int keycode) {
 int select_raw_key_events(Display* display) {
   const std::optional<int> opcode = xinput_2_1_opcode(display);
   if (!opcode) {
-    throw_missing_extension("XInput 2.1", unable_to);
+    throw_missing_extension("XInput 2.1", key_hook_purpose);
   }
   unsigned char mask_bits[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(mask_bits, XI_RawKeyPress);
