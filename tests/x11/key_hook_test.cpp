@@ -29,6 +29,7 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using Clock = std::chrono::steady_clock;
 
 // Keeps what the hook delivers, on the hook's thread, for the test to wait on.
 class KeyRecorder {
@@ -137,7 +138,6 @@ std::size_t presses_when_held_for(milliseconds held) {
 }
 
 TEST_F(KeyHookRepeatTest, AHeldHotkeyRepeatsUntilReleased) {
-  using Clock = std::chrono::steady_clock;
   const Clock::time_point before_down = Clock::now();
   xdotool({"keydown", "F6"});
   const Clock::time_point after_down = Clock::now();
