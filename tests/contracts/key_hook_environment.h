@@ -5,9 +5,9 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "platform/key_hook.h"
+#include "tests/support/poll_until.h"
 
 namespace tavori::testing::contract {
 
@@ -59,14 +59,7 @@ class KeyHookEnvironment {
 
 inline bool KeyHookEnvironment::wait_until(const std::function<bool()>& done,
                                            std::chrono::milliseconds timeout) {
-  const auto give_up = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= give_up) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return poll_until(done, timeout, std::chrono::milliseconds(2));
 }
 
 std::unique_ptr<KeyHookEnvironment> make_key_hook_environment();

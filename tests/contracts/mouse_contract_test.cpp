@@ -14,6 +14,7 @@
 #include "platform/mouse.h"
 #include "tests/contracts/mouse_environment.h"
 #include "tests/contracts/printing.h"
+#include "tests/support/poll_until.h"
 
 namespace tavori::testing::contract {
 namespace {
@@ -23,14 +24,7 @@ using namespace std::chrono_literals;
 // The watch follows the pointer on a thread of its own: a visit shows within
 // moments, and this waits for it instead of guessing how long.
 bool eventually(const std::function<bool()>& condition) {
-  const auto give_up = std::chrono::steady_clock::now() + 5s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) {
-      return false;
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+  return poll_until(condition, 5s, 1ms);
 }
 
 class MouseContract : public ::testing::Test {
